@@ -1,0 +1,48 @@
+#pragma once
+
+#include "fonksiyonlar.h"
+
+#include <QString>
+
+class IniFile;
+
+// The behaviour settings both programs read from the settings file at start-up, with the
+// defaults of their reading call sites.
+struct Ayarlar
+{
+    int cihazmodel = 0;
+    QString comport = QStringLiteral("1");
+    int okumaaraligi = 5;
+    int tetiksuresi = 30;
+    int izinlisesi = 0;
+    int izinsizsesi = 2;
+    bool kontoryaz = false;
+    int denemesayisi = 5;
+    int beklemesuresi = 60;
+    bool offline = false;
+    QString FileName;
+    bool Offline_HakKontrol = false;
+    int girisemudahale = 0;
+    int HareketSilLimit = 500;
+    int HareketSilSayi = 100;
+    bool SensorKontrol = false;
+    int SensorSureAsimi = 10;
+    int SensorAcik = 1;
+    bool CihazlariKapat = false;
+    bool herzamangec = false;
+
+    // Report columns and captions (read when the management program connects).
+    int sirketgoster = 1, departmangoster = 1, bolumgoster = 1;
+    int unvangoster = 0, ucretgoster = 0, toplamucretgoster = 0;
+    QString sirket = QStringLiteral("Şirket");
+    QString departman = QStringLiteral("Departman");
+    QString bolum = QStringLiteral("Bölüm");
+    QString unvan = QStringLiteral("Ünvanı");
+    QString ucret = QStringLiteral("Ücret");
+    QString toplamucret = QStringLiteral("Top.Ücret");
+
+    // Behaviour keys (data module creation, main or panel window creation).
+    void readBehaviour(const IniFile &ini, const QString &programFolder);
+    // Report column keys and captions (database connection of the management program).
+    void readReportKeys(const IniFile &ini);
+};

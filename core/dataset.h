@@ -1,0 +1,127 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QPointer>
+#include <QSqlDatabase>
+#include <QSqlRecord>
+#include <QVector>
+#include <functional>
+
+// A query with a current row, edit and insert states, post, cancel, delete, refresh, locate and
+// master-detail links: the unit the windows bind to (grids through the model, editors through
+// QDataWidgetMapper, navigators through the cursor calls). Rows are held in memory; writes go to
+// one table by its `id` column with bound values. Database errors are thrown as SqlError.
+//
+// Rules hook onto the events below. A `before` hook may throw to stop the operation.
+class Dataset : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+
+    Dataset(const QString &name, QObject *parent = nullptr);
+
+    QString name() const { return objectName(); }
+    void setDatabase(const QSqlDatabase &db) { m_db = db; }
+    QSqlDatabase database() const { return m_db; }
+
+    // The select statement. The table written by post and delete is the one after "from", unless
+    // set with setTable.
+    void setSql(const QString &sql);
+    QString sql() const { return m_sql; }
+    void setTable(const QString &table) { m_table = table; }
+    QString table() const { return m_table; }
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    bool isReadOnly() const { return m_readOnly; }
+
+    // Detail of `master`: holds only the rows whose `detailField` equals the master's current
+    // `masterField`, follows every move of the master and gives new rows that value.
+    void setMaster(Dataset *master, const QString &detailField = QStringLiteral("personel_id"),
+                   const QString &masterField = QStringLiteral("id"));
+    Dataset *master() const { return m_master; }
+
+    void open();
+    void close();
+    bool isOpen() const { return m_state != State::Inactive; }
+    // Runs the statement again and returns to the row with the same id where it still exists.
+    void refresh();
+    // Fetches only the rows whose id is greater than the greatest held (for append-only lists
+    // kept in id order); returns the number of rows added.
+    int appendNewRows();
+
+    State state() const { return m_state; }
+    int count() const { return int(m_rows.size()); }
+    bool isEmpty() const { return m_rows.isEmpty(); }
+    int currentRow() const { return m_current; }
+    void setCurrentRow(int row);
+    void first() { setCurrentRow(0); }
+    void last() { setCurrentRow(count() - 1); }
+    void next() { setCurrentRow(m_current + 1); }
+    void prior() { setCurrentRow(m_current - 1); }
+    // Makes the first row whose field equals value current; false when there is none.
+    bool locate(const QString &field, const QVariant &value);
+
+    // The fields of the statement (names and types), also when there is no row.
+    QSqlRecord fields() const { return m_fields; }
+    int fieldIndex(const QString &field) const { return m_fields.indexOf(field); }
+    // Value of a field of the current row (with the pending edits); invalid when there is none.
+    QVariant value(const QString &field) const;
+    QVariant value(int row, const QString &field) const;
+    QSqlRecord record() const;
+    QSqlRecord record(int row) const { return m_rows.value(row); }
+
+    void edit();
+    void append();
+    // Sets a field of the row being edited or inserted (starts an edit in browse state).
+    void setValue(const QString &field, const QVariant &value);
+    void post();
+    void cancel();
+    void deleteCurrent();
+
+    // Hooks (the data module's rules).
+    std::function<void(Dataset &)> onNewRecord;
+    std::function<void(Dataset &)> beforePost;
+    std::function<void(Dataset &)> afterPost;
+    std::function<void(Dataset &)> afterCancel;
+    std::function<void(Dataset &)> beforeDelete;
+    std::function<void(Dataset &)> afterDelete;
+
+    // Model
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // A grid cell edit is stored at once (edit, set, post); errors come back through lastError.
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    QString lastError() const { return m_lastError; }
+
+signals:
+    void currentRowChanged(int row);
+    void stateChanged(Dataset::State state);
+    void opened();
+
+private:
+    QString selectText() const;
+    QVariantList selectValues() const;
+    void load(const QVariant &keepId);
+    QSqlRecord fetchById(const QVariant &id) const;
+    void setState(State s);
+    void masterMoved();
+    int idColumn() const { return m_fields.indexOf(QStringLiteral("id")); }
+
+    QSqlDatabase m_db;
+    QString m_sql;
+    QString m_table;
+    bool m_readOnly = false;
+    QPointer<Dataset> m_master;
+    QString m_detailField, m_masterField;
+
+    QSqlRecord m_fields;
+    QVector<QSqlRecord> m_rows;
+    int m_current = -1;
+    State m_state = State::Inactive;
+    QSqlRecord m_buffer;   // the row being edited or inserted
+    int m_insertRow = -1;  // where an inserted row stands while it is being edited
+    QString m_lastError;
+};

@@ -1,0 +1,161 @@
+#include "sql.h"
+
+#include "inifile.h"
+
+#include <QSqlError>
+
+SqlError::SqlError(const QString &message, const QString &sql, int nativeCode)
+    : std::runtime_error((message + QStringLiteral(" [") + sql + u']').toStdString()), m_message(message),
+      m_sql(sql), m_code(nativeCode)
+{
+}
+
+bool SqlError::connectionLost() const
+{
+    // CR_SERVER_GONE_ERROR, CR_SERVER_LOST, CR_CONNECTION_ERROR, CR_CONN_HOST_ERROR,
+    // ER_CONNECTION_KILLED, ER_SERVER_SHUTDOWN, and the client refusing to use a closed handle.
+    switch (m_code) {
+    case 2002:
+    case 2003:
+    case 2006:
+    case 2013:
+    case 2055:
+    case 1927:
+    case 1053:
+        return true;
+    default:
+        return false;
+    }
+}
+
+ConnectionSettings ConnectionSettings::fromIni(const IniFile &ini, Program program)
+{
+    ConnectionSettings s;
+    s.host = ini.readString(QStringLiteral("login"), QStringLiteral("server"), s.host);
+    s.user = ini.readString(QStringLiteral("login"), QStringLiteral("user"), s.user);
+    s.database = ini.readString(QStringLiteral("login"), QStringLiteral("database"),
+                                program == Program::Panel ? QStringLiteral("dodorodir")
+                                                          : QStringLiteral("jcddfoa"));
+    s.password = ini.readString(QStringLiteral("login"), QStringLiteral("password"), s.password);
+    s.port = ini.readInteger(QStringLiteral("login"), QStringLiteral("port"), 3306);
+    s.socket = ini.readString(QStringLiteral("login"), QStringLiteral("socket"), QString());
+    return s;
+}
+
+static int nativeCode(const QSqlError &e)
+{
+    bool ok = false;
+    const int code = e.nativeErrorCode().toInt(&ok);
+    return ok ? code : 0;
+}
+
+bool openConnection(QSqlDatabase &db, const ConnectionSettings &s, const QString &connectionName,
+                    QString *error)
+{
+    if (QSqlDatabase::contains(connectionName))
+        db = QSqlDatabase::database(connectionName, false);
+    else
+        db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), connectionName);
+    if (db.isOpen())
+        db.close();
+    db.setHostName(s.host);
+    db.setUserName(s.user);
+    db.setPassword(s.password);
+    db.setDatabaseName(s.database);
+    db.setPort(s.port);
+    QString options = QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=5;MYSQL_OPT_READ_TIMEOUT=30;"
+                                     "MYSQL_OPT_WRITE_TIMEOUT=30");
+    // The socket is used only when the server is the local one: "localhost" means the socket to
+    // the client library, any other host a TCP connection.
+    if (!s.socket.isEmpty() && s.host == QLatin1String("localhost"))
+        options += QStringLiteral(";UNIX_SOCKET=") + s.socket;
+    db.setConnectOptions(options);
+    if (!db.open()) {
+        if (error)
+            *error = db.lastError().text();
+        return false;
+    }
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SET NAMES utf8mb4 COLLATE utf8mb4_turkish_ci"))
+        || !q.exec(QStringLiteral("SET SESSION sql_mode='NO_ENGINE_SUBSTITUTION'"))) {
+        if (error)
+            *error = q.lastError().text();
+        db.close();
+        return false;
+    }
+    return true;
+}
+
+QSqlQuery execSql(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    bool ok;
+    if (values.isEmpty()) {
+        ok = q.exec(sql);
+    } else {
+        ok = q.prepare(sql);
+        if (ok) {
+            for (const QVariant &v : values)
+                q.addBindValue(v);
+            ok = q.exec();
+        }
+    }
+    if (!ok)
+        throw SqlError(q.lastError().text(), sql, nativeCode(q.lastError()));
+    return q;
+}
+
+QVariant scalar(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q = execSql(db, sql, values);
+    return q.next() ? q.value(0) : QVariant();
+}
+
+QStringList splitSqlScript(const QString &script)
+{
+    QStringList statements;
+    QString current;
+    QChar quote;
+    const qsizetype n = script.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = script[i];
+        if (!quote.isNull()) {
+            current += c;
+            if (c == u'\\' && i + 1 < n) {
+                current += script[++i];
+            } else if (c == quote) {
+                quote = QChar();
+            }
+            continue;
+        }
+        if (c == u'\'' || c == u'"' || c == u'`') {
+            quote = c;
+            current += c;
+        } else if (c == u'-' && i + 1 < n && script[i + 1] == u'-') {
+            while (i < n && script[i] != u'\n')
+                ++i;
+        } else if (c == u'#') {
+            while (i < n && script[i] != u'\n')
+                ++i;
+        } else if (c == u'/' && i + 1 < n && script[i + 1] == u'*') {
+            const qsizetype end = script.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? n : end + 1;
+        } else if (c == u';') {
+            if (!current.trimmed().isEmpty())
+                statements << current.trimmed();
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    if (!current.trimmed().isEmpty())
+        statements << current.trimmed();
+    return statements;
+}
+
+void runSqlScript(const QSqlDatabase &db, const QString &script)
+{
+    for (const QString &s : splitSqlScript(script))
+        execSql(db, s);
+}

@@ -1,0 +1,146 @@
+#include "dataset.h"
+#include "testdb.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+class TestDataset : public QObject
+{
+    Q_OBJECT
+private slots:
+    void masterDetailFollowsTheCurrentRow()
+    {
+        TestDatabase t;
+        REQUIRE_DB(t);
+        t.exec("insert into personel_kartlari (kartno, adi) values ('1','A'),('2','B')");
+        t.exec("insert into yemek_kontur (personel_id, tarih, miktar) values (1,'2024-01-01',5),(1,'2024-01-02',6),"
+               "(2,'2024-01-01',7)");
+        Dataset master("PersonelTable"), detail("konturtable");
+        master.setDatabase(t.db());
+        detail.setDatabase(t.db());
+        master.setSql("select * from personel_kartlari order by kartno");
+        detail.setSql("select * from yemek_kontur order by tarih");
+        detail.setMaster(&master);
+        master.open();
+        detail.open();
+        QCOMPARE(detail.count(), 2);
+        master.next();
+        QCOMPARE(detail.count(), 1);
+        QCOMPARE(detail.value("miktar").toInt(), 7);
+
+        // A new detail row takes the master's id.
+        detail.append();
+        detail.setValue("miktar", 3);
+        detail.post();
+        QCOMPARE(t.scalar("select count(*) from yemek_kontur where personel_id=2").toInt(), 2);
+        QCOMPARE(detail.value("personel_id").toInt(), 2);
+        QVERIFY(detail.value("id").toInt() > 0);
+    }
+
+    void postEditsOnlyChangedFieldsAndRereadsServerValues()
+    {
+        TestDatabase t;
+        REQUIRE_DB(t);
+        Dataset d("PersonelTable");
+        d.setDatabase(t.db());
+        d.setSql("select * from personel_kartlari order by kartno");
+        d.open();
+        QVERIFY(d.isEmpty());
+        d.append();
+        d.setValue("kartno", "00042");
+        d.setValue("adi", "Çağrı");
+        d.post();
+        // Defaults set by the server are read back.
+        QCOMPARE(d.value("giristarihi").toDate(), QDate(2000, 1, 1));
+        QCOMPARE(d.value("kapiyetki").toInt(), 1);
+        // Another writer changes a column; an edit of a different column keeps it.
+        t.exec("update personel_kartlari set soyadi='Yılmaz'");
+        d.edit();
+        d.setValue("adi", "Ali");
+        d.post();
+        QCOMPARE(t.scalar("select concat(adi,' ',soyadi) from personel_kartlari").toString(), QStringLiteral("Ali Yılmaz"));
+        QCOMPARE(d.value("soyadi").toString(), QStringLiteral("Yılmaz"));
+    }
+
+    void failedPostKeepsTheEditAndCancelRestores()
+    {
+        TestDatabase t;
+        REQUIRE_DB(t);
+        t.exec("insert into personel_kartlari (kartno, adi) values ('1','A'),('2','B')");
+        Dataset d("PersonelTable");
+        d.setDatabase(t.db());
+        d.setSql("select * from personel_kartlari order by kartno");
+        d.open();
+        d.edit();
+        d.setValue("kartno", "2"); // duplicate key
+        QVERIFY_THROWS_EXCEPTION(SqlError, d.post());
+        QCOMPARE(d.state(), Dataset::State::Edit);
+        d.cancel();
+        QCOMPARE(d.value("kartno").toString(), QStringLiteral("1"));
+        // A grid edit reports the error instead of throwing.
+        QVERIFY(!d.setData(d.index(0, d.fieldIndex("kartno")), "2"));
+        QVERIFY(!d.lastError().isEmpty());
+    }
+
+    void beforeDeleteCanStopTheDeletion()
+    {
+        TestDatabase t;
+        REQUIRE_DB(t);
+        t.exec("insert into personel_kartlari (kartno) values ('1'),('2')");
+        Dataset d("PersonelTable");
+        d.setDatabase(t.db());
+        d.setSql("select * from personel_kartlari order by kartno");
+        d.open();
+        d.beforeDelete = [](Dataset &) { throw SqlError("no", "x"); };
+        QVERIFY_THROWS_EXCEPTION(SqlError, d.deleteCurrent());
+        QCOMPARE(t.scalar("select count(*) from personel_kartlari").toInt(), 2);
+        d.beforeDelete = nullptr;
+        d.deleteCurrent();
+        QCOMPARE(t.scalar("select count(*) from personel_kartlari").toInt(), 1);
+        QCOMPARE(d.count(), 1);
+        QCOMPARE(d.value("kartno").toString(), QStringLiteral("2"));
+    }
+
+    void refreshKeepsPositionAndAppendNewRowsFetchesOnlyNewOnes()
+    {
+        TestDatabase t;
+        REQUIRE_DB(t);
+        t.exec("insert into hareketler (kartno, tarih, saat) values ('a','2024-01-01','10:00'),('b','2024-01-01','11:00')");
+        Dataset d("harekettable");
+        d.setDatabase(t.db());
+        d.setSql("select * from hareketler order by tarih, saat");
+        d.open();
+        d.last();
+        t.exec("insert into hareketler (kartno, tarih, saat) values ('c','2024-01-01','12:00')");
+        d.refresh();
+        QCOMPARE(d.value("kartno").toString(), QStringLiteral("b"));
+        QCOMPARE(d.count(), 3);
+        t.exec("insert into hareketler (kartno, tarih, saat) values ('d','2024-01-01','13:00'),('e','2024-01-01','14:00')");
+        QSignalSpy inserted(&d, &QAbstractItemModel::rowsInserted);
+        QCOMPARE(d.appendNewRows(), 2);
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(d.value(4, "kartno").toString(), QStringLiteral("e"));
+        QCOMPARE(d.appendNewRows(), 0);
+    }
+
+    void detailConditionJoinsAnExistingWhere()
+    {
+        TestDatabase t;
+        REQUIRE_DB(t);
+        t.exec("insert into personel_kartlari (kartno) values ('1')");
+        t.exec("insert into personel_giriscikis (personel_id, tarih, giris_izin) values (1,'2024-01-01',1),"
+               "(1,'2024-01-02',2),(2,'2024-01-01',1)");
+        Dataset m("m"), d("d");
+        m.setDatabase(t.db());
+        d.setDatabase(t.db());
+        m.setSql("select * from personel_kartlari");
+        d.setSql("select * from personel_giriscikis where giris_izin=1 order by tarih");
+        d.setMaster(&m);
+        m.open();
+        d.open();
+        QCOMPARE(d.count(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDataset)
+#include "tst_dataset.moc"
