@@ -8,8 +8,7 @@ class IniFile;
 
 // The behaviour settings both programs read from the settings file at start-up, with the
 // defaults of their reading call sites.
-struct Ayarlar
-{
+struct Ayarlar {
     int cihazmodel = 0;
     QString comport = QStringLiteral("1");
     int okumaaraligi = 5;

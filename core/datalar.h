@@ -20,7 +20,10 @@ class SqlProcessor
 public:
     explicit SqlProcessor(const QSqlDatabase *db) : m_db(db) {}
     // Throws SqlError when the statement fails.
-    QSqlQuery execute(const QString &sql, const QVariantList &values = {}) const { return execSql(*m_db, sql, values); }
+    QSqlQuery execute(const QString &sql, const QVariantList &values = {}) const
+    {
+        return execSql(*m_db, sql, values);
+    }
 
 private:
     const QSqlDatabase *m_db;

@@ -121,7 +121,7 @@ private:
     QVector<QSqlRecord> m_rows;
     int m_current = -1;
     State m_state = State::Inactive;
-    QSqlRecord m_buffer;   // the row being edited or inserted
-    int m_insertRow = -1;  // where an inserted row stands while it is being edited
+    QSqlRecord m_buffer;  // the row being edited or inserted
+    int m_insertRow = -1; // where an inserted row stands while it is being edited
     QString m_lastError;
 };

@@ -29,7 +29,8 @@ QString hexkartno(const QString &hex, const QString &fill, int width)
     return result;
 }
 
-namespace {
+namespace
+{
 
 // Items of a text whose separators were turned into carriage returns: an item ends at CR
 // (optionally followed by LF), at a lone LF or at the end; a break at the very end adds no item.
@@ -44,22 +45,19 @@ QStringList splitItems(const QString &text)
         if (c == u'\r' || c == u'\n') {
             items.append(current);
             current.clear();
-            if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
-                ++i;
+            if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
         } else {
             current.append(c);
         }
         ++i;
     }
-    if (!current.isEmpty())
-        items.append(current);
+    if (!current.isEmpty()) items.append(current);
     return items;
 }
 
 QString replaceSeparator(QString text, const QString &separator)
 {
-    if (!separator.isEmpty())
-        text.replace(separator, QStringLiteral("\r"));
+    if (!separator.isEmpty()) text.replace(separator, QStringLiteral("\r"));
     return text;
 }
 
@@ -101,8 +99,7 @@ QString sabitgenislik(int digits, qint64 value)
 {
     digits = qBound(0, digits, 255);
     QString text = QString::asprintf("%.*lld", digits, static_cast<long long>(value));
-    if (text.size() > digits)
-        text = text.right(digits);
+    if (text.size() > digits) text = text.right(digits);
     return text;
 }
 
@@ -120,24 +117,21 @@ QString sayibicimle(int width, int decimals, int kind, bool zeroFill, double num
         }
     }
     if (kind == 1) {
-        if (text.size() < width)
-            text.prepend(QString(width - text.size(), zeroFill ? u'0' : u' '));
+        if (text.size() < width) text.prepend(QString(width - text.size(), zeroFill ? u'0' : u' '));
     } else if (kind == 2) {
-        if (text.size() < width)
-            text.append(QString(width - text.size(), u' '));
+        if (text.size() < width) text.append(QString(width - text.size(), u' '));
     } else {
         return text;
     }
-    if (text.size() > width)
-        text = text.right(width);
+    if (text.size() > width) text = text.right(width);
     return text;
 }
 
 QString versiyonbilgisi(const QString &programPath, const QString &key)
 {
     Q_UNUSED(programPath);
-    if (key.compare(QLatin1String("FileVersion"), Qt::CaseInsensitive) == 0
-        || key.compare(QLatin1String("ProductVersion"), Qt::CaseInsensitive) == 0)
+    if (key.compare(QLatin1String("FileVersion"), Qt::CaseInsensitive) == 0 ||
+        key.compare(QLatin1String("ProductVersion"), Qt::CaseInsensitive) == 0)
         return QStringLiteral(YEMEKHANE_VERSION);
     if (key.compare(QLatin1String("FileDescription"), Qt::CaseInsensitive) == 0)
         return QString::fromUtf8(YEMEKHANE_DESCRIPTION);

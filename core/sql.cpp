@@ -33,9 +33,9 @@ ConnectionSettings ConnectionSettings::fromIni(const IniFile &ini, Program progr
     ConnectionSettings s;
     s.host = ini.readString(QStringLiteral("login"), QStringLiteral("server"), s.host);
     s.user = ini.readString(QStringLiteral("login"), QStringLiteral("user"), s.user);
-    s.database = ini.readString(QStringLiteral("login"), QStringLiteral("database"),
-                                program == Program::Panel ? QStringLiteral("dodorodir")
-                                                          : QStringLiteral("jcddfoa"));
+    s.database =
+        ini.readString(QStringLiteral("login"), QStringLiteral("database"),
+                       program == Program::Panel ? QStringLiteral("dodorodir") : QStringLiteral("jcddfoa"));
     s.password = ini.readString(QStringLiteral("login"), QStringLiteral("password"), s.password);
     s.port = ini.readInteger(QStringLiteral("login"), QStringLiteral("port"), 3306);
     s.socket = ini.readString(QStringLiteral("login"), QStringLiteral("socket"), QString());
@@ -56,8 +56,7 @@ bool openConnection(QSqlDatabase &db, const ConnectionSettings &s, const QString
         db = QSqlDatabase::database(connectionName, false);
     else
         db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), connectionName);
-    if (db.isOpen())
-        db.close();
+    if (db.isOpen()) db.close();
     db.setHostName(s.host);
     db.setUserName(s.user);
     db.setPassword(s.password);
@@ -71,15 +70,13 @@ bool openConnection(QSqlDatabase &db, const ConnectionSettings &s, const QString
         options += QStringLiteral(";UNIX_SOCKET=") + s.socket;
     db.setConnectOptions(options);
     if (!db.open()) {
-        if (error)
-            *error = db.lastError().text();
+        if (error) *error = db.lastError().text();
         return false;
     }
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SET NAMES utf8mb4 COLLATE utf8mb4_turkish_ci"))
-        || !q.exec(QStringLiteral("SET SESSION sql_mode='NO_ENGINE_SUBSTITUTION'"))) {
-        if (error)
-            *error = q.lastError().text();
+    if (!q.exec(QStringLiteral("SET NAMES utf8mb4 COLLATE utf8mb4_turkish_ci")) ||
+        !q.exec(QStringLiteral("SET SESSION sql_mode='NO_ENGINE_SUBSTITUTION'"))) {
+        if (error) *error = q.lastError().text();
         db.close();
         return false;
     }
@@ -101,8 +98,7 @@ QSqlQuery execSql(const QSqlDatabase &db, const QString &sql, const QVariantList
             ok = q.exec();
         }
     }
-    if (!ok)
-        throw SqlError(q.lastError().text(), sql, nativeCode(q.lastError()));
+    if (!ok) throw SqlError(q.lastError().text(), sql, nativeCode(q.lastError()));
     return q;
 }
 
@@ -142,15 +138,13 @@ QStringList splitSqlScript(const QString &script)
             const qsizetype end = script.indexOf(QLatin1String("*/"), i + 2);
             i = end < 0 ? n : end + 1;
         } else if (c == u';') {
-            if (!current.trimmed().isEmpty())
-                statements << current.trimmed();
+            if (!current.trimmed().isEmpty()) statements << current.trimmed();
             current.clear();
         } else {
             current += c;
         }
     }
-    if (!current.trimmed().isEmpty())
-        statements << current.trimmed();
+    if (!current.trimmed().isEmpty()) statements << current.trimmed();
     return statements;
 }
 

@@ -30,8 +30,7 @@ private:
 
 // Where the database server is: section `login` of the settings, plus the optional `port` and
 // `socket` for a server that is not the machine's default one.
-struct ConnectionSettings
-{
+struct ConnectionSettings {
     QString host = QStringLiteral("localhost");
     QString user = QStringLiteral("root");
     QString password = QStringLiteral("vuk");

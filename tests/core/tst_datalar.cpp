@@ -5,7 +5,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
-namespace {
+namespace
+{
 
 // Turns the base schema back into that of a site whose upgrade would start at `firstStep`: the
 // columns and tables of that step and the later ones are missing.
@@ -16,12 +17,9 @@ void makeLegacy(const TestDatabase &t, int firstStep)
         drops << "alter table cihazlar drop aktif"
               << "alter table cihazlar drop denemesayisi"
               << "drop table hareket_tampon, users";
-    if (firstStep <= 2)
-        drops << "alter table personel_kartlari drop AzamiHak";
-    if (firstStep <= 3)
-        drops << "alter table personel_giriscikis drop SensorDurum";
-    if (firstStep == 4 || firstStep == 2 || firstStep == 3)
-        drops << "alter table users drop programyetkisi";
+    if (firstStep <= 2) drops << "alter table personel_kartlari drop AzamiHak";
+    if (firstStep <= 3) drops << "alter table personel_giriscikis drop SensorDurum";
+    if (firstStep == 4 || firstStep == 2 || firstStep == 3) drops << "alter table users drop programyetkisi";
     if (firstStep <= 5)
         drops << "drop table silinen_personel_kartlari, silinen_personel_giriscikis, silinen_yemek_haklari, "
                  "silinen_yemek_kontur, silinen_kapiyetkileri";
@@ -31,9 +29,11 @@ void makeLegacy(const TestDatabase &t, int firstStep)
 
 void storeVersion(const TestDatabase &t, const QString &v)
 {
-    t.exec("CREATE TABLE IF NOT EXISTS `version` (`id` int(11) unsigned NOT NULL auto_increment, `v1` tinyint(4) "
-           "default '0', `v2` tinyint(4) default '0', `v3` tinyint(4) default '0', `v4` tinyint(4) default '0', "
-           "PRIMARY KEY (`id`)) ENGINE=MyISAM");
+    t.exec(
+        "CREATE TABLE IF NOT EXISTS `version` (`id` int(11) unsigned NOT NULL auto_increment, `v1` "
+        "tinyint(4) "
+        "default '0', `v2` tinyint(4) default '0', `v3` tinyint(4) default '0', `v4` tinyint(4) default '0', "
+        "PRIMARY KEY (`id`)) ENGINE=MyISAM");
     t.exec("truncate version");
     if (!v.isEmpty()) {
         const QStringList p = v.split('.');
@@ -50,12 +50,10 @@ QStringList columnsOf(const TestDatabase &t, const QString &table)
     return names;
 }
 
-struct Module
-{
+struct Module {
     IniFile ini;
     Tdatalar datalar;
-    explicit Module(const TestDatabase &t, Program p = Program::Manager)
-        : ini(t.iniPath()), datalar(p, &ini)
+    explicit Module(const TestDatabase &t, Program p = Program::Manager) : ini(t.iniPath()), datalar(p, &ini)
     {
     }
 };
@@ -91,8 +89,7 @@ private slots:
         TestDatabase t;
         REQUIRE_DB(t);
         makeLegacy(t, steps.isEmpty() ? 6 : steps.first());
-        if (stored != "-")
-            storeVersion(t, stored);
+        if (stored != "-") storeVersion(t, stored);
         {
             Module m(t);
             QVERIFY(m.datalar.baglantikur());
@@ -187,14 +184,17 @@ private slots:
     {
         TestDatabase t;
         REQUIRE_DB(t);
-        t.exec("insert into personel_kartlari (id, kartno, adi) values (1, '100', 'Ali'), (2, '200', 'Veli')");
+        t.exec(
+            "insert into personel_kartlari (id, kartno, adi) values (1, '100', 'Ali'), (2, '200', 'Veli')");
         for (int h : {1, 2}) {
-            t.exec("insert into personel_giriscikis (personel_id, tarih, giris_izin) values (?, '2024-01-01', 1), "
+            t.exec("insert into personel_giriscikis (personel_id, tarih, giris_izin) values (?, "
+                   "'2024-01-01', 1), "
                    "(?, '2024-01-02', 1)",
                    {h, h});
-            t.exec("insert into yemek_haklari (personel_id, tarihinden, tarihine, ogun_adi, miktar) values (?, "
-                   "'2024-01-01', '2024-12-31', 1, 1)",
-                   {h});
+            t.exec(
+                "insert into yemek_haklari (personel_id, tarihinden, tarihine, ogun_adi, miktar) values (?, "
+                "'2024-01-01', '2024-12-31', 1, 1)",
+                {h});
             t.exec("insert into yemek_kontur (personel_id, tarih, miktar) values (?, '2024-01-01', 10)", {h});
             t.exec("insert into kapiyetkileri (personel_id, cihazno, yetki) values (?, 1, 1)", {h});
         }
@@ -209,7 +209,8 @@ private slots:
             QCOMPARE(t.scalar("select count(*) from " + table + " where personel_id=2").toInt(),
                      t.scalar("select count(*) from silinen_" + table + " where personel_id=1").toInt());
         }
-        QCOMPARE(t.scalar("select adi from silinen_personel_kartlari where id=1").toString(), QStringLiteral("Ali"));
+        QCOMPARE(t.scalar("select adi from silinen_personel_kartlari where id=1").toString(),
+                 QStringLiteral("Ali"));
         QCOMPARE(t.scalar("select count(*) from personel_kartlari").toInt(), 1);
 
         // A second holder whose card number is already archived: refused, nothing deleted.
@@ -236,9 +237,11 @@ private slots:
         TestDatabase t;
         REQUIRE_DB(t);
         IniFile(t.iniPath()).writeString("Ayarlar", "SensorKontrol", sensor ? "1" : "0");
-        t.exec("insert into personel_kartlari (id, kartno, yemek_tip, kalankontor) values (1, '1', 1, 99), (2, '2', 1, 0)");
+        t.exec("insert into personel_kartlari (id, kartno, yemek_tip, kalankontor) values (1, '1', 1, 99), "
+               "(2, '2', 1, 0)");
         t.exec("insert into personel_giriscikis (personel_id, tarih, giris_izin, SensorDurum) values "
-               "(1,'2023-05-01',1,1),(1,'2024-01-01',1,1),(1,'2024-01-02',1,0),(1,'2024-01-02',2,1),(2,'2024-01-01',1,1)");
+               "(1,'2023-05-01',1,1),(1,'2024-01-01',1,1),(1,'2024-01-02',1,0),(1,'2024-01-02',2,1),(2,'2024-"
+               "01-01',1,1)");
         Module m(t);
         QVERIFY(m.datalar.baglantikur());
         QVERIFY(m.datalar.PersonelTable.locate("id", 1));
@@ -291,6 +294,28 @@ private slots:
         c.deleteCurrent();
         QCOMPARE(stopPoll.count(), 1);
         QCOMPARE(reload.count(), 2);
+    }
+
+    void demoSiteLoadsAndIsConsistent()
+    {
+        TestDatabase t;
+        REQUIRE_DB(t);
+        t.runFile(TestDatabase::sourcePath("sql/demo.sql"));
+        Module m(t);
+        QVERIFY(m.datalar.baglantikur());
+        QCOMPARE(m.datalar.PersonelTable.count(), 200);
+        QCOMPARE(m.datalar.oguntable.count(), 4);
+        QCOMPARE(m.datalar.cihaztable.count(), 3);
+        // Credit holders' balances equal their grants (nobody has eaten yet).
+        QCOMPARE(t.scalar("select count(*) from personel_kartlari p where yemek_tip=1 and kalankontor <> "
+                          "(select sum(miktar) from yemek_kontur k where k.personel_id=p.id)")
+                     .toInt(),
+                 0);
+        QVERIFY(t.scalar("select count(*) from personel_kartlari where yemek_tip=1").toInt() > 50);
+        // Every rights holder may eat at any time of day: the periods cover the day.
+        QCOMPARE(t.scalar("select count(*) from yemek_ogun where basla <= '12:00:00' and bitis >= '12:00:00'")
+                     .toInt(),
+                 1);
     }
 
     void settingsReadAtCreationAndConnection()

@@ -12,14 +12,22 @@ private slots:
         QTest::addColumn<QString>("fill");
         QTest::addColumn<int>("width");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("1A2B") << "1A2B" << "0" << 10 << "0000006699";
-        QTest::newRow("FF") << "00000000FF" << "0" << 10 << "0000000255";
-        QTest::newRow("lower case") << "ff" << "0" << 10 << "0000000255";
-        QTest::newRow("12 digits read from last 10") << "FF00000000FF" << "0" << 10 << "0000000255";
-        QTest::newRow("G counts as 0 and shifts") << "1G" << "0" << 10 << "0000000016";
-        QTest::newRow("empty") << "" << "0" << 10 << "0000000000";
-        QTest::newRow("ten F, over width") << "FFFFFFFFFF" << "0" << 10 << "9511627775";
-        QTest::newRow("blank fill") << "A" << " " << 4 << "  10";
+        QTest::newRow("1A2B") << "1A2B"
+                              << "0" << 10 << "0000006699";
+        QTest::newRow("FF") << "00000000FF"
+                            << "0" << 10 << "0000000255";
+        QTest::newRow("lower case") << "ff"
+                                    << "0" << 10 << "0000000255";
+        QTest::newRow("12 digits read from last 10") << "FF00000000FF"
+                                                     << "0" << 10 << "0000000255";
+        QTest::newRow("G counts as 0 and shifts") << "1G"
+                                                  << "0" << 10 << "0000000016";
+        QTest::newRow("empty") << ""
+                               << "0" << 10 << "0000000000";
+        QTest::newRow("ten F, over width") << "FFFFFFFFFF"
+                                           << "0" << 10 << "9511627775";
+        QTest::newRow("blank fill") << "A"
+                                    << " " << 4 << "  10";
     }
     void hexkartno()
     {
@@ -36,15 +44,24 @@ private slots:
         QTest::addColumn<QString>("sep");
         QTest::addColumn<int>("index");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("empty item") << "a,b,,c" << "," << 2 << "";
-        QTest::newRow("last item") << "a,b,,c" << "," << 3 << "c";
-        QTest::newRow("first") << "a,b,,c" << "," << 0 << "a";
-        QTest::newRow("beyond") << "a,b,,c" << "," << 4 << "";
-        QTest::newRow("negative") << "a,b" << "," << -1 << "";
-        QTest::newRow("multi-char separator") << "x::y::z" << "::" << 1 << "y";
-        QTest::newRow("case-sensitive separator") << "aXbxc" << "x" << 1 << "c";
-        QTest::newRow("line feed splits too") << "a\nb,c" << "," << 1 << "b";
-        QTest::newRow("CR LF is one break") << "a\r\nb" << "," << 1 << "b";
+        QTest::newRow("empty item") << "a,b,,c"
+                                    << "," << 2 << "";
+        QTest::newRow("last item") << "a,b,,c"
+                                   << "," << 3 << "c";
+        QTest::newRow("first") << "a,b,,c"
+                               << "," << 0 << "a";
+        QTest::newRow("beyond") << "a,b,,c"
+                                << "," << 4 << "";
+        QTest::newRow("negative") << "a,b"
+                                  << "," << -1 << "";
+        QTest::newRow("multi-char separator") << "x::y::z"
+                                              << "::" << 1 << "y";
+        QTest::newRow("case-sensitive separator") << "aXbxc"
+                                                  << "x" << 1 << "c";
+        QTest::newRow("line feed splits too") << "a\nb,c"
+                                              << "," << 1 << "b";
+        QTest::newRow("CR LF is one break") << "a\r\nb"
+                                            << "," << 1 << "b";
     }
     void parcaal()
     {
@@ -60,11 +77,16 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("sep");
         QTest::addColumn<int>("expected");
-        QTest::newRow("trailing separator") << "a,b," << "," << 2;
-        QTest::newRow("no separator") << "abc" << "," << 1;
-        QTest::newRow("empty") << "" << "," << 0;
-        QTest::newRow("empty middle") << "a,,b" << "," << 3;
-        QTest::newRow("only separator") << "," << "," << 1;
+        QTest::newRow("trailing separator") << "a,b,"
+                                            << "," << 2;
+        QTest::newRow("no separator") << "abc"
+                                      << "," << 1;
+        QTest::newRow("empty") << ""
+                               << "," << 0;
+        QTest::newRow("empty middle") << "a,,b"
+                                      << "," << 3;
+        QTest::newRow("only separator") << ","
+                                        << "," << 1;
     }
     void parcasay()
     {

@@ -6,7 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
+namespace
+{
 void writeBytes(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
@@ -41,14 +42,30 @@ private slots:
                                 "\n"
                                 "[login]\n"
                                 "server=db.local\n";
-        QTest::newRow("byte modulo 256") << base << "okumaaraligi" << "byte" << "44";
-        QTest::newRow("yes is not an integer") << base << "offline" << "bool" << "0";
-        QTest::newRow("key case and blanks") << base << "kontoryaz" << "bool" << "1";
-        QTest::newRow("non-integer default") << base << "tetiksuresi" << "int" << "30";
-        QTest::newRow("raw text after first =") << base << "sirket" << "string" << "Şirket Adı=X";
-        QTest::newRow("negative byte") << base << "izinsizsesi" << "byte" << "255";
-        QTest::newRow("missing key") << base << "beklemesuresi" << "int" << "30";
-        QTest::newRow("key of another section") << base << "server" << "string" << "def";
+        QTest::newRow("byte modulo 256") << base << "okumaaraligi"
+                                         << "byte"
+                                         << "44";
+        QTest::newRow("yes is not an integer") << base << "offline"
+                                               << "bool"
+                                               << "0";
+        QTest::newRow("key case and blanks") << base << "kontoryaz"
+                                             << "bool"
+                                             << "1";
+        QTest::newRow("non-integer default") << base << "tetiksuresi"
+                                             << "int"
+                                             << "30";
+        QTest::newRow("raw text after first =") << base << "sirket"
+                                                << "string"
+                                                << "Şirket Adı=X";
+        QTest::newRow("negative byte") << base << "izinsizsesi"
+                                       << "byte"
+                                       << "255";
+        QTest::newRow("missing key") << base << "beklemesuresi"
+                                     << "int"
+                                     << "30";
+        QTest::newRow("key of another section") << base << "server"
+                                                << "string"
+                                                << "def";
     }
     void readings()
     {
@@ -86,7 +103,8 @@ private slots:
     void turkishCodePageFallback()
     {
         // "Bölüm" in Windows-1254: ö = 0xF6, ü = 0xFC; not valid UTF-8.
-        writeBytes(path(), "[ayarlar]\nbolum=B\xF6l\xFCm\r\nsirket=\xDE" "irket\r\n");
+        writeBytes(path(), "[ayarlar]\nbolum=B\xF6l\xFCm\r\nsirket=\xDE"
+                           "irket\r\n");
         IniFile ini(path());
         QCOMPARE(ini.readString("ayarlar", "bolum", ""), QStringLiteral("Bölüm"));
         QCOMPARE(ini.readString("ayarlar", "sirket", ""), QStringLiteral("Şirket"));
@@ -94,17 +112,19 @@ private slots:
 
     void writesKeepTheRest()
     {
-        const QByteArray original = "; comment\r\n[Ayarlar]\r\nkontoryaz=0\r\nsirket=Şirket\r\n\r\n[login]\r\nuser=u\r\n";
+        const QByteArray original =
+            "; comment\r\n[Ayarlar]\r\nkontoryaz=0\r\nsirket=Şirket\r\n\r\n[login]\r\nuser=u\r\n";
         writeBytes(path(), original);
         IniFile ini(path());
-        QVERIFY(ini.writeString("ayarlar", "KONTORYAZ", "1"));     // existing key, other case
-        QVERIFY(ini.writeString("ayarlar", "sirketgoster", "0"));  // new key in existing section
+        QVERIFY(ini.writeString("ayarlar", "KONTORYAZ", "1"));            // existing key, other case
+        QVERIFY(ini.writeString("ayarlar", "sirketgoster", "0"));         // new key in existing section
         QVERIFY(ini.writeString("kullanicilar", "kullaniciadi", "ayşe")); // new section
         QFile f(path());
         QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(QString::fromUtf8(f.readAll()),
-                 QStringLiteral("; comment\r\n[Ayarlar]\r\nKONTORYAZ=1\r\nsirket=Şirket\r\nsirketgoster=0\r\n\r\n"
-                                "[login]\r\nuser=u\r\n\r\n[kullanicilar]\r\nkullaniciadi=ayşe\r\n"));
+        QCOMPARE(
+            QString::fromUtf8(f.readAll()),
+            QStringLiteral("; comment\r\n[Ayarlar]\r\nKONTORYAZ=1\r\nsirket=Şirket\r\nsirketgoster=0\r\n\r\n"
+                           "[login]\r\nuser=u\r\n\r\n[kullanicilar]\r\nkullaniciadi=ayşe\r\n"));
         IniFile again(path());
         QCOMPARE(again.readString("KULLANICILAR", "kullaniciadi", ""), QStringLiteral("ayşe"));
         QCOMPARE(again.readBool("ayarlar", "kontoryaz", false), true);

@@ -7,15 +7,15 @@
 #include <QFile>
 #include <QUuid>
 
-namespace {
+namespace
+{
 QAtomicInt counter;
 }
 
 ConnectionSettings TestDatabase::serverSettings()
 {
     QString path = qEnvironmentVariable("YEMEKHANE_TEST_INI");
-    if (path.isEmpty())
-        path = QStringLiteral(YEMEKHANE_BINARY_DIR "/test-home/dodorodir.ini");
+    if (path.isEmpty()) path = QStringLiteral(YEMEKHANE_BINARY_DIR "/test-home/dodorodir.ini");
     IniFile ini(path);
     return ConnectionSettings::fromIni(ini, Program::Manager);
 }
@@ -28,8 +28,8 @@ QString TestDatabase::sourcePath(const QString &relative)
 TestDatabase::TestDatabase(Schema schema)
 {
     m_settings = serverSettings();
-    if (!QFile::exists(qEnvironmentVariable("YEMEKHANE_TEST_INI"))
-        && !QFile::exists(QStringLiteral(YEMEKHANE_BINARY_DIR "/test-home/dodorodir.ini"))) {
+    if (!QFile::exists(qEnvironmentVariable("YEMEKHANE_TEST_INI")) &&
+        !QFile::exists(QStringLiteral(YEMEKHANE_BINARY_DIR "/test-home/dodorodir.ini"))) {
         m_error = QStringLiteral("no test server settings; run scripts/test");
         return;
     }
@@ -46,10 +46,10 @@ TestDatabase::TestDatabase(Schema schema)
         return;
     }
     try {
-        execSql(m_db, QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4 COLLATE utf8mb4_turkish_ci").arg(m_name));
+        execSql(m_db, QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4 COLLATE utf8mb4_turkish_ci")
+                          .arg(m_name));
         execSql(m_db, QStringLiteral("USE `%1`").arg(m_name));
-        if (schema == Base)
-            runFile(sourcePath(QStringLiteral("sql/schema.sql")));
+        if (schema == Base) runFile(sourcePath(QStringLiteral("sql/schema.sql")));
     } catch (const SqlError &e) {
         m_error = QString::fromUtf8(e.what());
         return;
@@ -73,8 +73,7 @@ TestDatabase::~TestDatabase()
         q.exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(m_name));
     }
     m_db = QSqlDatabase();
-    if (!m_connection.isEmpty())
-        QSqlDatabase::removeDatabase(m_connection);
+    if (!m_connection.isEmpty()) QSqlDatabase::removeDatabase(m_connection);
 }
 
 QString TestDatabase::iniPath() const
@@ -85,7 +84,6 @@ QString TestDatabase::iniPath() const
 void TestDatabase::runFile(const QString &path) const
 {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw SqlError(QStringLiteral("cannot read ") + path, QString());
+    if (!f.open(QIODevice::ReadOnly)) throw SqlError(QStringLiteral("cannot read ") + path, QString());
     runSqlScript(m_db, QString::fromUtf8(f.readAll()));
 }

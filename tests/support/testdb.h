@@ -28,7 +28,10 @@ public:
     QSqlDatabase db() const { return m_db; }
     ConnectionSettings settings() const { return m_settings; }
 
-    QSqlQuery exec(const QString &sql, const QVariantList &values = {}) const { return execSql(m_db, sql, values); }
+    QSqlQuery exec(const QString &sql, const QVariantList &values = {}) const
+    {
+        return execSql(m_db, sql, values);
+    }
     QVariant scalar(const QString &sql, const QVariantList &values = {}) const
     {
         return ::scalar(m_db, sql, values);
@@ -53,6 +56,5 @@ private:
 // Fails the current test function when the database could not be made.
 #define REQUIRE_DB(t)                                                                                        \
     do {                                                                                                     \
-        if (!(t).ok())                                                                                       \
-            QFAIL(qPrintable(QStringLiteral("test database unavailable: ") + (t).error()));                  \
+        if (!(t).ok()) QFAIL(qPrintable(QStringLiteral("test database unavailable: ") + (t).error()));       \
     } while (0)

@@ -12,7 +12,8 @@
 #include <QTextStream>
 #include <cstdio>
 
-namespace {
+namespace
+{
 
 void printJson(const QJsonObject &o)
 {
@@ -36,8 +37,7 @@ int upgrade(const QString &iniPath)
     IniFile ini(iniPath);
     Tdatalar datalar(Program::Manager, &ini);
     QString error;
-    if (!datalar.baglan(&error))
-        return fail(QStringLiteral("cannot connect to the database: ") + error);
+    if (!datalar.baglan(&error)) return fail(QStringLiteral("cannot connect to the database: ") + error);
     try {
         datalar.Guncelle();
         datalar.ilkKullanici();
@@ -47,7 +47,8 @@ int upgrade(const QString &iniPath)
     QJsonArray steps;
     for (int s : datalar.stepsRun())
         steps.append(s);
-    printJson(QJsonObject{{QStringLiteral("steps"), steps}, {QStringLiteral("version"), datalar.storedVersion()}});
+    printJson(
+        QJsonObject{{QStringLiteral("steps"), steps}, {QStringLiteral("version"), datalar.storedVersion()}});
     return 0;
 }
 
@@ -57,8 +58,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    if (args.isEmpty())
-        return fail(QString::fromLatin1(usage));
+    if (args.isEmpty()) return fail(QString::fromLatin1(usage));
     const QString command = args.takeFirst();
     QString iniPath;
     for (int i = 0; i < args.size(); ++i) {
@@ -67,11 +67,8 @@ int main(int argc, char **argv)
         else
             return fail(QStringLiteral("unknown argument: ") + args[i]);
     }
-    if (iniPath.isEmpty())
-        return fail(QStringLiteral("--ini PATH is required"));
-    if (!QFileInfo::exists(iniPath))
-        return fail(QStringLiteral("settings file not found: ") + iniPath);
-    if (command == QLatin1String("upgrade"))
-        return upgrade(iniPath);
+    if (iniPath.isEmpty()) return fail(QStringLiteral("--ini PATH is required"));
+    if (!QFileInfo::exists(iniPath)) return fail(QStringLiteral("settings file not found: ") + iniPath);
+    if (command == QLatin1String("upgrade")) return upgrade(iniPath);
     return fail(QString::fromLatin1(usage));
 }

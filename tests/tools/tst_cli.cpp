@@ -1,0 +1,84 @@
+#include "inifile.h"
+#include "testdb.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTest>
+
+namespace
+{
+
+struct Run {
+    int exitCode = -1;
+    QList<QJsonObject> lines;
+};
+
+Run cli(const QStringList &args, const QByteArray &input = {})
+{
+    QProcess p;
+    p.start(QStringLiteral(YEMEKHANE_CLI), args);
+    p.write(input);
+    p.closeWriteChannel();
+    p.waitForFinished(60000);
+    Run r;
+    r.exitCode = p.exitCode();
+    for (const QByteArray &line : p.readAllStandardOutput().split('\n'))
+        if (!line.trimmed().isEmpty()) r.lines << QJsonDocument::fromJson(line).object();
+    return r;
+}
+
+} // namespace
+
+class TestCli : public QObject
+{
+    Q_OBJECT
+private slots:
+    void upgradeReportsStepsAndVersionAndKeepsTheMovementList()
+    {
+        TestDatabase t;
+        REQUIRE_DB(t);
+        t.exec("insert into hareketler (kartno, tarih) values ('1', '2024-01-01')");
+        Run r = cli({"upgrade", "--ini", t.iniPath()});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.lines.size(), 1);
+        QCOMPARE(r.lines[0]["version"].toString(), QStringLiteral("4.3.0.18"));
+        QCOMPARE(r.lines[0]["steps"].toArray(), (QJsonArray{1, 2, 3, 4, 5}));
+        QCOMPARE(t.scalar("select count(*) from hareketler").toInt(), 1);
+        QCOMPARE(t.scalar("select count(*) from users").toInt(), 1);
+        r = cli({"upgrade", "--ini", t.iniPath()});
+        QCOMPARE(r.lines[0]["steps"].toArray(), QJsonArray());
+    }
+
+    void errorsAreJsonWithNonZeroExit_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("unreachable");
+        QTest::newRow("no command") << QStringList{} << false;
+        QTest::newRow("unknown command") << QStringList{"frobnicate", "--ini", "INI"} << false;
+        QTest::newRow("missing settings file")
+            << QStringList{"upgrade", "--ini", "/nonexistent/x.ini"} << false;
+        QTest::newRow("unreachable server") << QStringList{"upgrade", "--ini", "INI"} << true;
+    }
+    void errorsAreJsonWithNonZeroExit()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(bool, unreachable);
+        TestDatabase t;
+        REQUIRE_DB(t);
+        if (unreachable) {
+            IniFile ini(t.iniPath());
+            ini.writeString("login", "server", "127.0.0.1");
+            ini.writeString("login", "port", "1");
+        }
+        args.replaceInStrings("INI", t.iniPath());
+        const Run r = cli(args);
+        QVERIFY(r.exitCode != 0);
+        QCOMPARE(r.lines.size(), 1);
+        QVERIFY(!r.lines[0]["error"].toString().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "tst_cli.moc"
