@@ -1,6 +1,7 @@
 #include "datalar.h"
 
 #include "inifile.h"
+#include "kullanicilar.h"
 
 #include <QAtomicInt>
 #include <QSqlError>
@@ -197,7 +198,10 @@ void Tdatalar::ilkKullanici()
         return;
     usertable.append();
     usertable.setValue(QStringLiteral("kullanici"), connection.user);
-    usertable.setValue(QStringLiteral("sifre"), connection.password);
+    // Hashed whenever the column can hold the hash; a narrow column of an unfinished upgrade keeps
+    // the plain text, which the first login then verifies and hashes.
+    usertable.setValue(QStringLiteral("sifre"),
+                       sifreSutunuYeterli(baglanti) ? sifreOzeti(connection.password) : connection.password);
     usertable.setValue(QStringLiteral("programyetkisi"), 1);
     usertable.post();
 }
@@ -227,8 +231,8 @@ int Tdatalar::VersiyonKontrol(int v1, int v2, int v3, int v4) const
         int v[4];
         int level;
     };
-    static const Target targets[] = {{{4, 3, 0, 18}, 6}, {{4, 3, 0, 15}, 5}, {{4, 3, 0, 14}, 4},
-                                     {{4, 2, 0, 9}, 3},  {{4, 2, 0, 1}, 2}};
+    static const Target targets[] = {{{4, 3, 0, 19}, 7}, {{4, 3, 0, 18}, 6}, {{4, 3, 0, 15}, 5},
+                                     {{4, 3, 0, 14}, 4}, {{4, 2, 0, 9}, 3},   {{4, 2, 0, 1}, 2}};
     const int s[4] = {v1, v2, v3, v4};
     for (const Target &t : targets)
         if (std::lexicographical_compare(s, s + 4, t.v, t.v + 4) == false)
@@ -248,12 +252,13 @@ void Tdatalar::V_Update(int level)
     case 3:
     case 4:
     case 5:
+    case 6:
         first = level;
         break;
     default:
         return;
     }
-    for (int step = first; step <= 5; ++step)
+    for (int step = first; step <= 6; ++step)
         VeritabaniUpdate(step);
 }
 
@@ -287,6 +292,20 @@ void Tdatalar::VeritabaniUpdate(int step)
                    << QLatin1String(createSilinenKapiyetkileri) << QStringLiteral("truncate version")
                    << versionInsert(4, 3, 0, 18);
         break;
+    case 6:
+        // Passwords are kept as argon2id hashes, which need a wider column, and a remembered login
+        // as the hash of a token. The plain passwords are hashed once the column can hold them.
+        m_stepsRun << step;
+        sqlcalistir(QStringLiteral("alter table users modify `sifre` varchar(255) default NULL"));
+        sqlcalistir(QStringLiteral("alter table users add `jetonozeti` char(64) default NULL"));
+        try {
+            duzSifreleriOzetle(baglanti);
+        } catch (const SqlError &) {
+            // Upgrade statements never stop the upgrade.
+        }
+        sqlcalistir(QStringLiteral("truncate version"));
+        sqlcalistir(versionInsert(4, 3, 0, 19));
+        return;
     default:
         return;
     }
