@@ -147,4 +147,8 @@ void yeniSifreYaz(Dataset &usertable, const QString &sifre)
 {
     usertable.setValue(QStringLiteral("sifre"), sifreOzeti(sifre));
     usertable.setValue(QStringLiteral("jetonozeti"), QVariant(QMetaType::fromType<QString>()));
+    // The row held by the dataset may predate the token (given at login, after the dataset was
+    // read), so the token is cleared in the table itself rather than through the row's changes.
+    if (usertable.state() == Dataset::State::Edit)
+        jetonSil(usertable.database(), usertable.value(QStringLiteral("id")));
 }

@@ -52,5 +52,5 @@ void jetonSil(const QSqlDatabase &db, const QVariant &kullaniciId);
 void duzSifreleriOzetle(const QSqlDatabase &db);
 
 // Sets a new password on the `users` row being edited or inserted in `usertable`: its hash, and
-// no remembered token.
+// no remembered token (cleared at once in the table for an existing row).
 void yeniSifreYaz(Dataset &usertable, const QString &sifre);

@@ -159,11 +159,11 @@ private slots:
     {
         TestDatabase t;
         REQUIRE_DB(t);
+        t.exec("insert into users (kullanici, sifre, programyetkisi) values ('ali', ?, 0)",
+               {sifreOzeti("Gizli1")});
         IniFile ini(t.iniPath());
         Tdatalar d(Program::Manager, &ini);
         QVERIFY(d.baglantikur());
-        t.exec("insert into users (kullanici, sifre, programyetkisi) values ('ali', ?, 0)",
-               {sifreOzeti("Gizli1")});
         const QVariant id = t.scalar("select id from users where kullanici='ali'");
         auto check = [&](const QString &token) { return jetonDogrula(t.db(), "ali", token); };
 
@@ -182,9 +182,9 @@ private slots:
         jetonSil(t.db(), id);
         QCOMPARE(int(check(second).sonuc), int(GirisSonucu::ParolaHatali));
 
-        // A new password written through the users dataset ends the token too.
+        // A new password written through the users dataset ends the token too, also when the
+        // dataset's row was read before the token was given.
         const QString third = jetonVer(t.db(), id);
-        d.usertable.refresh();
         QVERIFY(d.usertable.locate("id", id));
         yeniSifreYaz(d.usertable, "Yeni2");
         d.usertable.post();
