@@ -110,8 +110,11 @@ Tdatalar::Tdatalar(Program program, IniFile *settings, Clock *clock, QObject *pa
 
 Tdatalar::~Tdatalar()
 {
-    for (Dataset *d : allDatasets())
+    // Every copy of the connection goes before the connection is removed.
+    for (Dataset *d : allDatasets()) {
         d->close();
+        d->setDatabase(QSqlDatabase());
+    }
     baglanti = QSqlDatabase();
     if (QSqlDatabase::contains(m_connectionName)) {
         QSqlDatabase::database(m_connectionName, false).close();
