@@ -1,14 +1,14 @@
 #include "datalar.h"
 
 #include "inifile.h"
+#include "kullanicilar.h"
 
 #include <QAtomicInt>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-namespace
-{
+namespace {
 
 QAtomicInt connectionCounter;
 
@@ -61,8 +61,7 @@ const char *const createSilinenKapiyetkileri =
 
 QString versionInsert(int v1, int v2, int v3, int v4)
 {
-    return QStringLiteral(
-               "insert into version (id, v1,v2,v3,v4) values (\"1\", \"%1\",\"%2\",\"%3\",\"%4\") ")
+    return QStringLiteral("insert into version (id, v1,v2,v3,v4) values (\"1\", \"%1\",\"%2\",\"%3\",\"%4\") ")
         .arg(v1)
         .arg(v2)
         .arg(v3)
@@ -111,6 +110,7 @@ Tdatalar::Tdatalar(Program program, IniFile *settings, Clock *clock, QObject *pa
 
 Tdatalar::~Tdatalar()
 {
+    // Every copy of the connection goes before the connection is removed.
     for (Dataset *d : allDatasets()) {
         d->close();
         d->setDatabase(QSqlDatabase());
@@ -124,9 +124,9 @@ Tdatalar::~Tdatalar()
 
 QList<Dataset *> Tdatalar::allDatasets()
 {
-    return {&islemtable,      &islem2table,    &FormIslemTable,      &walker,         &PersonelTable,
-            &GirisCikisTable, &yemekplantable, &konturtable,         &kapiyetkitable, &harekettable,
-            &oguntable,       &sirkettable,    &departmantable,      &bolumtable,     &usertable,
+    return {&islemtable,      &islem2table,    &FormIslemTable, &walker,     &PersonelTable,
+            &GirisCikisTable, &yemekplantable, &konturtable,    &kapiyetkitable, &harekettable,
+            &oguntable,       &sirkettable,    &departmantable, &bolumtable, &usertable,
             &cihaztable,      &cihazkontrol,   &SilinenPersonelTable};
 }
 
@@ -135,13 +135,16 @@ void Tdatalar::DataModuleCreate()
     sonkart.clear();
     sonzaman = QDateTime(QDate(1899, 12, 31), QTime(0, 0));
     // The panel window reads its settings itself; reading them here too gives the same values.
-    if (m_settings) ayarlar.readBehaviour(*m_settings, programFolder());
+    if (m_settings)
+        ayarlar.readBehaviour(*m_settings, programFolder());
 }
 
 bool Tdatalar::baglan(QString *error)
 {
-    if (m_settings) connection = ConnectionSettings::fromIni(*m_settings, m_program);
-    if (!openConnection(baglanti, connection, m_connectionName, error)) return false;
+    if (m_settings)
+        connection = ConnectionSettings::fromIni(*m_settings, m_program);
+    if (!openConnection(baglanti, connection, m_connectionName, error))
+        return false;
     for (Dataset *d : allDatasets())
         d->setDatabase(baglanti);
     return true;
@@ -149,7 +152,8 @@ bool Tdatalar::baglan(QString *error)
 
 bool Tdatalar::baglantikur()
 {
-    if (!baglan()) return false;
+    if (!baglan())
+        return false;
     if (m_program == Program::Panel) {
         cihazlistesiac();
         harekettable.setSql(QStringLiteral("select * from hareketler order by tarih, saat"));
@@ -161,8 +165,7 @@ bool Tdatalar::baglantikur()
     cihazlistesiac();
     PersonelTable.setSql(QStringLiteral("select * from personel_kartlari order by kartno"));
     PersonelTable.open();
-    GirisCikisTable.setSql(
-        QStringLiteral("select * from personel_giriscikis order by tarih, giris_saat, id"));
+    GirisCikisTable.setSql(QStringLiteral("select * from personel_giriscikis order by tarih, giris_saat, id"));
     GirisCikisTable.open();
     sirkettable.open();
     departmantable.open();
@@ -175,7 +178,8 @@ bool Tdatalar::baglantikur()
     harekettable.open();
     SilinenPersonelTable.setSql(QStringLiteral("select * from silinen_personel_kartlari order by kartno"));
     SilinenPersonelTable.open();
-    if (m_settings) ayarlar.readReportKeys(*m_settings);
+    if (m_settings)
+        ayarlar.readReportKeys(*m_settings);
     kapiyetkitable.setSql(QStringLiteral("select * from kapiyetkileri"));
     kapiyetkitable.open();
     return true;
@@ -185,17 +189,22 @@ void Tdatalar::cihazlistesiac()
 {
     cihaztable.setSql(QStringLiteral("select * from cihazlar order by cihazno"));
     cihaztable.open();
-    if (m_program == Program::Manager) cihazkontrol.open();
+    if (m_program == Program::Manager)
+        cihazkontrol.open();
 }
 
 void Tdatalar::ilkKullanici()
 {
     usertable.close();
     usertable.open();
-    if (!usertable.isEmpty()) return;
+    if (!usertable.isEmpty())
+        return;
     usertable.append();
     usertable.setValue(QStringLiteral("kullanici"), connection.user);
-    usertable.setValue(QStringLiteral("sifre"), connection.password);
+    // Hashed whenever the column can hold the hash; a narrow column of an unfinished upgrade keeps
+    // the plain text, which the first login then verifies and hashes.
+    usertable.setValue(QStringLiteral("sifre"),
+                       sifreSutunuYeterli(baglanti) ? sifreOzeti(connection.password) : connection.password);
     usertable.setValue(QStringLiteral("programyetkisi"), 1);
     usertable.post();
 }
@@ -220,15 +229,17 @@ void Tdatalar::Guncelle()
 
 int Tdatalar::VersiyonKontrol(int v1, int v2, int v3, int v4) const
 {
-    struct Target {
+    struct Target
+    {
         int v[4];
         int level;
     };
-    static const Target targets[] = {
-        {{4, 3, 0, 18}, 6}, {{4, 3, 0, 15}, 5}, {{4, 3, 0, 14}, 4}, {{4, 2, 0, 9}, 3}, {{4, 2, 0, 1}, 2}};
+    static const Target targets[] = {{{4, 3, 0, 19}, 7}, {{4, 3, 0, 18}, 6}, {{4, 3, 0, 15}, 5},
+                                     {{4, 3, 0, 14}, 4}, {{4, 2, 0, 9}, 3},   {{4, 2, 0, 1}, 2}};
     const int s[4] = {v1, v2, v3, v4};
     for (const Target &t : targets)
-        if (std::lexicographical_compare(s, s + 4, t.v, t.v + 4) == false) return t.level;
+        if (std::lexicographical_compare(s, s + 4, t.v, t.v + 4) == false)
+            return t.level;
     return 0;
 }
 
@@ -244,12 +255,13 @@ void Tdatalar::V_Update(int level)
     case 3:
     case 4:
     case 5:
+    case 6:
         first = level;
         break;
     default:
         return;
     }
-    for (int step = first; step <= 5; ++step)
+    for (int step = first; step <= 6; ++step)
         VeritabaniUpdate(step);
 }
 
@@ -268,23 +280,35 @@ void Tdatalar::VeritabaniUpdate(int step)
                    << QStringLiteral("truncate version") << versionInsert(4, 2, 0, 9);
         break;
     case 3:
-        statements << QStringLiteral(
-                          "alter table personel_giriscikis add `SensorDurum` tinyint(4) default \"1\" ")
+        statements << QStringLiteral("alter table personel_giriscikis add `SensorDurum` tinyint(4) default \"1\" ")
                    << QStringLiteral("truncate version") << versionInsert(4, 3, 0, 14);
         break;
     case 4:
-        if (!TabloVarmi(QStringLiteral("users"))) statements << QLatin1String(createUsers);
-        statements << QStringLiteral(
-                          "alter table users add `programyetkisi` tinyint(4) unsigned default \"1\"")
+        if (!TabloVarmi(QStringLiteral("users")))
+            statements << QLatin1String(createUsers);
+        statements << QStringLiteral("alter table users add `programyetkisi` tinyint(4) unsigned default \"1\"")
                    << QStringLiteral("truncate version") << versionInsert(4, 3, 0, 15);
         break;
     case 5:
-        statements << QLatin1String(createSilinenPersonelKartlari)
-                   << QLatin1String(createSilinenPersonelGiriscikis)
+        statements << QLatin1String(createSilinenPersonelKartlari) << QLatin1String(createSilinenPersonelGiriscikis)
                    << QLatin1String(createSilinenYemekHaklari) << QLatin1String(createSilinenYemekKontur)
                    << QLatin1String(createSilinenKapiyetkileri) << QStringLiteral("truncate version")
                    << versionInsert(4, 3, 0, 18);
         break;
+    case 6:
+        // Passwords are kept as argon2id hashes, which need a wider column, and a remembered login
+        // as the hash of a token. The plain passwords are hashed once the column can hold them.
+        m_stepsRun << step;
+        sqlcalistir(QStringLiteral("alter table users modify `sifre` varchar(255) default NULL"));
+        sqlcalistir(QStringLiteral("alter table users add `jetonozeti` char(64) default NULL"));
+        try {
+            duzSifreleriOzetle(baglanti);
+        } catch (const SqlError &) {
+            // Upgrade statements never stop the upgrade.
+        }
+        sqlcalistir(QStringLiteral("truncate version"));
+        sqlcalistir(versionInsert(4, 3, 0, 19));
+        return;
     default:
         return;
     }
@@ -299,7 +323,8 @@ bool Tdatalar::TabloVarmi(const QString &name)
     if (!q.exec(QStringLiteral("Show tables")))
         throw SqlError(q.lastError().text(), QStringLiteral("Show tables"));
     while (q.next())
-        if (q.value(0).toString().toLower() == name.toLower()) return true;
+        if (q.value(0).toString().toLower() == name.toLower())
+            return true;
     return false;
 }
 
@@ -330,14 +355,14 @@ void Tdatalar::bindRules()
 void Tdatalar::konturtableAfterPost(Dataset &)
 {
     const QVariant id = PersonelTable.value(QStringLiteral("id"));
-    if (!id.isValid()) return;
+    if (!id.isValid())
+        return;
     const qlonglong granted =
-        scalar(baglanti,
-               QStringLiteral("select sum(miktar) as topmiktar from yemek_kontur where personel_id=?"), {id})
+        scalar(baglanti, QStringLiteral("select sum(miktar) as topmiktar from yemek_kontur where personel_id=?"), {id})
             .toLongLong();
-    QString used = QStringLiteral(
-        "select count(*) from personel_giriscikis where (personel_id=?) and (giris_izin=\"1\")");
-    if (ayarlar.SensorKontrol) used += QStringLiteral(" and (SensorDurum=\"1\") ");
+    QString used = QStringLiteral("select count(*) from personel_giriscikis where (personel_id=?) and (giris_izin=\"1\")");
+    if (ayarlar.SensorKontrol)
+        used += QStringLiteral(" and (SensorDurum=\"1\") ");
     const qlonglong passes = scalar(baglanti, used, {id}).toLongLong();
     PersonelTable.edit();
     PersonelTable.setValue(QStringLiteral("kalankontor"), granted - passes);
@@ -346,11 +371,12 @@ void Tdatalar::konturtableAfterPost(Dataset &)
 
 void Tdatalar::konturtableBeforeDelete(Dataset &d)
 {
-    if (!PersonelTable.value(QStringLiteral("id")).isValid()) return;
+    if (!PersonelTable.value(QStringLiteral("id")).isValid())
+        return;
     PersonelTable.edit();
     PersonelTable.setValue(QStringLiteral("kalankontor"),
-                           PersonelTable.value(QStringLiteral("kalankontor")).toLongLong() -
-                               d.value(QStringLiteral("miktar")).toLongLong());
+                           PersonelTable.value(QStringLiteral("kalankontor")).toLongLong()
+                               - d.value(QStringLiteral("miktar")).toLongLong());
     PersonelTable.post();
 }
 
@@ -386,7 +412,8 @@ void Tdatalar::cihaztableAfterPost(Dataset &)
 {
     if (m_cihazflag == 1) {
         m_cihazflag = 3;
-        if (ayarlar.cihazmodel == 2) emit mwGuncelleIstendi();
+        if (ayarlar.cihazmodel == 2)
+            emit mwGuncelleIstendi();
     } else {
         m_cihazflag = 0;
     }

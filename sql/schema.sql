@@ -156,9 +156,10 @@ CREATE TABLE IF NOT EXISTS `hareket_tampon` (
 CREATE TABLE IF NOT EXISTS `users` (
   `id` int(11) unsigned NOT NULL auto_increment,
   `kullanici` varchar(20) default NULL,
-  `sifre` varchar(20) default NULL,
+  `sifre` varchar(255) default NULL,
   `yetki` tinyint(4) unsigned default '0',
   `programyetkisi` tinyint(4) unsigned default '1',
+  `jetonozeti` char(64) default NULL,
   PRIMARY KEY (`id`)
 ) ENGINE=MyISAM;
 

@@ -23,6 +23,9 @@ void makeLegacy(const TestDatabase &t, int firstStep)
     if (firstStep <= 5)
         drops << "drop table silinen_personel_kartlari, silinen_personel_giriscikis, silinen_yemek_haklari, "
                  "silinen_yemek_kontur, silinen_kapiyetkileri";
+    if (firstStep >= 2 && firstStep <= 6)
+        drops << "alter table users modify sifre varchar(20) default NULL"
+              << "alter table users drop jetonozeti";
     for (const QString &s : drops)
         t.exec(s);
 }
@@ -69,16 +72,17 @@ private slots:
         QTest::addColumn<QString>("stored"); // "-" no version table, "" empty table
         QTest::addColumn<QList<int>>("steps");
         QTest::addColumn<QString>("after");
-        const QList<int> all{1, 2, 3, 4, 5};
-        QTest::newRow("no version table") << "-" << all << "4.3.0.18";
-        QTest::newRow("empty version table") << "" << all << "4.3.0.18";
-        QTest::newRow("4.1.9.9") << "4.1.9.9" << all << "4.3.0.18";
-        QTest::newRow("4.2.0.1") << "4.2.0.1" << QList<int>{2, 3, 4, 5} << "4.3.0.18";
-        QTest::newRow("4.2.0.8") << "4.2.0.8" << QList<int>{2, 3, 4, 5} << "4.3.0.18";
-        QTest::newRow("4.2.0.9") << "4.2.0.9" << QList<int>{3, 4, 5} << "4.3.0.18";
-        QTest::newRow("4.3.0.14") << "4.3.0.14" << QList<int>{4, 5} << "4.3.0.18";
-        QTest::newRow("4.3.0.15") << "4.3.0.15" << QList<int>{5} << "4.3.0.18";
-        QTest::newRow("4.3.0.18") << "4.3.0.18" << QList<int>{} << "4.3.0.18";
+        const QList<int> all{1, 2, 3, 4, 5, 6};
+        QTest::newRow("no version table") << "-" << all << "4.3.0.19";
+        QTest::newRow("empty version table") << "" << all << "4.3.0.19";
+        QTest::newRow("4.1.9.9") << "4.1.9.9" << all << "4.3.0.19";
+        QTest::newRow("4.2.0.1") << "4.2.0.1" << QList<int>{2, 3, 4, 5, 6} << "4.3.0.19";
+        QTest::newRow("4.2.0.8") << "4.2.0.8" << QList<int>{2, 3, 4, 5, 6} << "4.3.0.19";
+        QTest::newRow("4.2.0.9") << "4.2.0.9" << QList<int>{3, 4, 5, 6} << "4.3.0.19";
+        QTest::newRow("4.3.0.14") << "4.3.0.14" << QList<int>{4, 5, 6} << "4.3.0.19";
+        QTest::newRow("4.3.0.15") << "4.3.0.15" << QList<int>{5, 6} << "4.3.0.19";
+        QTest::newRow("4.3.0.18") << "4.3.0.18" << QList<int>{6} << "4.3.0.19";
+        QTest::newRow("4.3.0.19") << "4.3.0.19" << QList<int>{} << "4.3.0.19";
         QTest::newRow("5.0.0.0") << "5.0.0.0" << QList<int>{} << "5.0.0.0";
     }
     void upgradeRunsTheStepsOfTheStoredVersion()
@@ -88,8 +92,9 @@ private slots:
         QFETCH(QString, after);
         TestDatabase t;
         REQUIRE_DB(t);
-        makeLegacy(t, steps.isEmpty() ? 6 : steps.first());
-        if (stored != "-") storeVersion(t, stored);
+        makeLegacy(t, steps.isEmpty() ? 7 : steps.first());
+        if (stored != "-")
+            storeVersion(t, stored);
         {
             Module m(t);
             QVERIFY(m.datalar.baglantikur());
@@ -107,6 +112,11 @@ private slots:
             QVERIFY(columnsOf(t, "cihazlar").contains("denemesayisi"));
             QVERIFY(columnsOf(t, "users").contains("programyetkisi"));
             QVERIFY(columnsOf(t, "hareket_tampon").contains("hata"));
+            QVERIFY(columnsOf(t, "users").contains("jetonozeti"));
+            QCOMPARE(t.scalar("select CHARACTER_MAXIMUM_LENGTH from information_schema.COLUMNS where "
+                              "TABLE_SCHEMA=database() and TABLE_NAME='users' and COLUMN_NAME='sifre'")
+                         .toInt(),
+                     255);
         }
         // A second connection changes nothing.
         Module again(t);
@@ -128,8 +138,8 @@ private slots:
         }
         Module m(t);
         QVERIFY(m.datalar.baglantikur());
-        QCOMPARE(m.datalar.stepsRun(), (QList<int>{2, 3, 4, 5}));
-        QCOMPARE(m.datalar.storedVersion(), QStringLiteral("4.3.0.18"));
+        QCOMPARE(m.datalar.stepsRun(), (QList<int>{2, 3, 4, 5, 6}));
+        QCOMPARE(m.datalar.storedVersion(), QStringLiteral("4.3.0.19"));
         QCOMPARE(t.scalar("select aktif from cihazlar").toInt(), 0);
     }
 

@@ -43,8 +43,8 @@ private slots:
         Run r = cli({"upgrade", "--ini", t.iniPath()});
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.lines.size(), 1);
-        QCOMPARE(r.lines[0]["version"].toString(), QStringLiteral("4.3.0.18"));
-        QCOMPARE(r.lines[0]["steps"].toArray(), (QJsonArray{1, 2, 3, 4, 5}));
+        QCOMPARE(r.lines[0]["version"].toString(), QStringLiteral("4.3.0.19"));
+        QCOMPARE(r.lines[0]["steps"].toArray(), (QJsonArray{1, 2, 3, 4, 5, 6}));
         QCOMPARE(t.scalar("select count(*) from hareketler").toInt(), 1);
         QCOMPARE(t.scalar("select count(*) from users").toInt(), 1);
         r = cli({"upgrade", "--ini", t.iniPath()});

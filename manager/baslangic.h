@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+class Dialogs;
+class Tanaform;
+class Thesapform;
+class Tkullaniciform;
+class TekKopya;
+
+// The management program's start-up after the single-copy check: splash, program folder,
+// application title, the long-lived windows and the data module in their order, the reader
+// family; then the main window is shown, and its first showing logs the user in.
+class Baslangic
+{
+public:
+    explicit Baslangic(Dialogs &dialogs);
+    ~Baslangic();
+
+    // Runs the start-up and shows the main window. Throws when a step fails, after the splash
+    // is gone and the cursor is back.
+    void calistir();
+    // A later copy's request brings the main window forward.
+    void tekKopyaBagla(TekKopya &tekKopya);
+
+    QString programKlasoru() const { return m_klasor; }
+    Tanaform *anaform() const { return m_anaform.get(); }
+    Thesapform *hesapform() const { return m_hesapform; }
+    Tkullaniciform *kullaniciform() const { return m_kullaniciform; }
+    int cihazmodel() const { return m_cihazmodel; }
+    bool offline() const { return m_offline; }
+    QString offlineDosyaAdi() const { return m_offlineDosyaAdi; }
+
+private:
+    void olustur();
+
+    Dialogs &m_dialogs;
+    QString m_klasor;
+    std::unique_ptr<Tanaform> m_anaform;
+    Thesapform *m_hesapform = nullptr;
+    Tkullaniciform *m_kullaniciform = nullptr;
+    int m_cihazmodel = 0;
+    bool m_offline = false;
+    QString m_offlineDosyaAdi;
+};

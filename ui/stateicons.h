@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QIcon>
+
+// Icons the programs draw themselves.
+
+// A device's connection state `durum`: 0 not yet tried (grey), 1 connected (green), 2 not
+// connected (red); other values grey.
+QIcon durumIkonu(int durum);
+// The programs' icon: a plate with fork and knife.
+QIcon uygulamaIkonu();
