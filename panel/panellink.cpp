@@ -1,0 +1,189 @@
+#include "panellink.h"
+
+#include "baglantikanal.h"
+#include "datalar.h"
+#include "fonksiyonlar.h"
+
+#include <QThread>
+
+PanelLink::PanelLink(Tdatalar *datalar, QObject *parent) : QObject(parent), m_datalar(datalar)
+{
+    // Read once, before any thread starts; the threads only read these copies.
+    const Ayarlar &a = datalar->ayarlar;
+    m_yanit.tetiksuresi = a.tetiksuresi;
+    m_yanit.izinlisesi = a.izinlisesi & 0xFF;
+    m_yanit.izinsizsesi = a.izinsizsesi & 0xFF;
+    m_yanit.kontoryaz = a.kontoryaz;
+    m_cihazlariKapat = a.CihazlariKapat;
+}
+
+PanelLink::~PanelLink()
+{
+    // End every thread first (no thread is killed; each sees the request within one wait or call),
+    // then release what they used.
+    QList<TBaglantiKanal *> kanallar(m_retiring.begin(), m_retiring.end());
+    for (const Entry &e : std::as_const(m_entries))
+        kanallar.append(e.kanal);
+    for (TBaglantiKanal *k : std::as_const(kanallar))
+        k->terminateChannel();
+    for (TBaglantiKanal *k : std::as_const(kanallar))
+        k->wait();
+    for (TLogReader *r : std::as_const(m_replies))
+        r->wait();
+    qDeleteAll(m_replies);
+    m_replies.clear();
+    qDeleteAll(kanallar);
+    m_entries.clear();
+    m_retiring.clear();
+    m_readers.clear();
+}
+
+std::shared_ptr<TCZKEM> PanelLink::createReader(int cihazno)
+{
+    // Released on the window thread, whichever thread lets go of it last.
+    std::shared_ptr<TCZKEM> reader(new TCZKEM, [](TCZKEM *z) {
+        if (z->thread() == QThread::currentThread())
+            delete z;
+        else
+            z->deleteLater();
+    });
+    const QString name = QStringLiteral("Cihaz") + QString::number(cihazno);
+    reader->setObjectName(name);
+    reader->setTag(cihazno);
+    reader->setTimeouts(m_timeouts);
+    m_readers.insert(name, reader);
+    return reader;
+}
+
+void PanelLink::appendEntry(TBaglantiKanal *kanal, const Entry &fields)
+{
+    Entry e = fields;
+    e.bilesenAdi = QStringLiteral("Cihaz") + QString::number(e.cihazno);
+    e.baslangictaBagli = kanal->isConnected();
+    e.kanal = kanal;
+    e.bitti = true;
+    // An ended thread is released by whoever holds it then: the list, or the retiring set.
+    connect(kanal, &QThread::finished, this, [this, kanal] { channelEnded(kanal); });
+    m_entries.append(e);
+}
+
+void PanelLink::CihazlaraBaglan()
+{
+    Dataset &t = m_datalar->cihaztable;
+    for (int row = 0; row < t.count(); ++row) {
+        Entry e;
+        e.cihazno = t.value(row, QStringLiteral("cihazno")).toInt();
+        e.baglantitipi = t.value(row, QStringLiteral("baglantitipi")).toInt();
+        e.adres = t.value(row, QStringLiteral("ipadres")).toString().left(20);
+        e.ipport = t.value(row, QStringLiteral("ipport")).toInt();
+        e.makineno = t.value(row, QStringLiteral("makineno")).toInt();
+        e.baudrate = t.value(row, QStringLiteral("baudrate")).toInt();
+        e.portno = t.value(row, QStringLiteral("portno")).toInt() & 0xFF;
+        const bool aktif = t.value(row, QStringLiteral("aktif")).toInt() == 1;
+        const int position = int(m_entries.size());
+        TBaglantiKanal *kanal =
+            e.baglantitipi == 1
+                ? new TBaglantiKanal(this, e.cihazno, aktif, e.adres, e.ipport, position)
+                : new TBaglantiKanal(this, e.cihazno, aktif, e.makineno, e.portno, e.baudrate, position);
+        kanal->setPauseCount(m_pauseCount);
+        appendEntry(kanal, e);
+    }
+}
+
+void PanelLink::CihazlariKapa()
+{
+    for (Entry &e : m_entries)
+        e.bitti = false;
+    for (const Entry &e : std::as_const(m_entries))
+        e.kanal->requestStop();
+}
+
+bool PanelLink::allFinished() const
+{
+    for (const Entry &e : m_entries)
+        if (!e.bitti) return false;
+    return true;
+}
+
+void PanelLink::releaseLinks()
+{
+    const QList<Entry> entries = std::exchange(m_entries, {});
+    for (const Entry &e : entries) {
+        m_readers.remove(e.bilesenAdi);
+        if (e.kanal->isFinished()) {
+            // Ended in order (or terminated before): nothing uses its link any more.
+            e.kanal->wait();
+            e.kanal->reader()->disconnectReader();
+            delete e.kanal;
+        } else {
+            e.kanal->terminateChannel();
+            m_retiring.insert(e.kanal);
+        }
+    }
+}
+
+void PanelLink::channelEnded(TBaglantiKanal *kanal)
+{
+    if (!m_retiring.remove(kanal)) return; // still in the list: released with it
+    kanal->wait();
+    // The thread was terminated without closing its link: the window closes it.
+    kanal->reader()->disconnectReader();
+    delete kanal;
+}
+
+void PanelLink::channelFinished(TBaglantiKanal *kanal)
+{
+    for (Entry &e : m_entries)
+        if (e.kanal == kanal) {
+            e.bitti = true;
+            emit cihazKapandi(e.cihazno);
+            return;
+        }
+}
+
+void PanelLink::Cihazagonder(int cihazno, int gecisdurum, int kalan, const QString &kartno,
+                             const QString &isim)
+{
+    auto *r = new TLogReader(reader(QStringLiteral("Cihaz") + QString::number(cihazno)), kartno, isim,
+                             gecisdurum, cihazno, kalan, m_yanit);
+    m_replies.insert(r);
+    connect(r, &QThread::finished, this, [this, r] {
+        if (!m_replies.remove(r)) return;
+        r->wait();
+        const int n = r->cihazno();
+        delete r;
+        emit yanitGonderildi(n);
+    });
+    r->start();
+}
+
+void PanelLink::UpdateState(int cihazno, bool connected)
+{
+    const int durum = connected ? 1 : 2;
+    try {
+        m_datalar->panelislem.execute(
+            QStringLiteral("update cihazlar set durum=\"%1\" where cihazno=\"%2\" ").arg(durum).arg(cihazno));
+        Dataset &t = m_datalar->cihaztable;
+        if (t.state() == Dataset::State::Browse) t.refresh();
+    } catch (const SqlError &e) {
+        emit veritabaniHatasi(e.message());
+        return;
+    }
+    emit durumDegisti(cihazno, durum);
+}
+
+void PanelLink::AttTransaction(int cihazno, int EnrollNumber)
+{
+    const QString kart =
+        EnrollNumber < 0 ? QStringLiteral("?????") : sayibicimle(5, 0, 1, true, EnrollNumber);
+    emit kartOkundu(cihazno, kart);
+}
+
+void PanelLink::AttTransactionEx(int cihazno, const QString &EnrollNumber)
+{
+    bool ok = false;
+    const qlonglong n = EnrollNumber.toLongLong(&ok);
+    // The same text as sayibicimle gives for the plain event, kept exact for numbers beyond 32 bits.
+    const QString kart = !ok || n < 0 ? QStringLiteral("?????") : sabitgenislik(5, n);
+    emit kartOkundu(cihazno, kart);
+}
