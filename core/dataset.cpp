@@ -124,6 +124,10 @@ void Dataset::load(const QVariant &keepId)
     m_insertRow = -1;
     int current = m_rows.isEmpty() ? -1 : 0;
     const int idCol = idColumn();
+    m_maxId = 0;
+    if (idCol >= 0)
+        for (const QSqlRecord &r : std::as_const(m_rows))
+            m_maxId = std::max(m_maxId, r.value(idCol).toULongLong());
     if (keepId.isValid() && idCol >= 0) {
         for (int i = 0; i < m_rows.size(); ++i)
             if (m_rows[i].value(idCol) == keepId) {
@@ -147,11 +151,10 @@ int Dataset::appendNewRows()
         refresh();
         return 0;
     }
-    qulonglong maxId = 0;
-    for (const QSqlRecord &r : std::as_const(m_rows))
-        maxId = std::max(maxId, r.value(idCol).toULongLong());
-    QString sql = withCondition(m_sql, QStringLiteral("`id` > ?"));
-    QVariantList values{maxId};
+    // The id is a number the dataset holds, written into the text: one round trip, where a
+    // prepared query would need three.
+    QString sql = withCondition(m_sql, QStringLiteral("`id` > ") + QString::number(m_maxId));
+    QVariantList values;
     if (m_master) {
         sql = withCondition(sql, quoted(m_detailField) + QStringLiteral(" = ?"));
         values += selectValues();
@@ -164,6 +167,8 @@ int Dataset::appendNewRows()
         return 0;
     const int at = int(m_rows.size());
     beginInsertRows(QModelIndex(), at, at + int(rows.size()) - 1);
+    for (const QSqlRecord &r : std::as_const(rows))
+        m_maxId = std::max(m_maxId, r.value(idCol).toULongLong());
     m_rows += rows;
     endInsertRows();
     if (m_current < 0)
@@ -171,10 +176,35 @@ int Dataset::appendNewRows()
     return int(rows.size());
 }
 
+bool Dataset::appendRecord(const QVariant &id)
+{
+    if (!isOpen())
+        return false;
+    const QSqlRecord r = fetchById(id);
+    if (r.value(QStringLiteral("id")).isNull())
+        return false;
+    const int at = int(m_rows.size());
+    beginInsertRows(QModelIndex(), at, at);
+    m_rows.append(r);
+    endInsertRows();
+    noteId(id);
+    if (m_current < 0)
+        setCurrentRow(0);
+    return true;
+}
+
+void Dataset::noteId(const QVariant &id)
+{
+    m_maxId = std::max(m_maxId, id.toULongLong());
+}
+
 QSqlRecord Dataset::fetchById(const QVariant &id) const
 {
-    QSqlQuery q = execSql(m_db, QStringLiteral("select * from ") + quoted(m_table) + QStringLiteral(" where `id` = ?"),
-                          {id});
+    // An integer id goes into the text (one round trip); anything else is bound.
+    bool numeric = false;
+    const qulonglong n = id.toULongLong(&numeric);
+    const QString head = QStringLiteral("select * from ") + quoted(m_table) + QStringLiteral(" where `id` = ");
+    QSqlQuery q = numeric ? execSql(m_db, head + QString::number(n)) : execSql(m_db, head + u'?', {id});
     QSqlRecord result = m_fields;
     if (q.next()) {
         const QSqlRecord r = q.record();
@@ -330,6 +360,7 @@ void Dataset::post()
         QSqlQuery q = execSql(m_db, sql, values);
         if (id.isNull())
             id = q.lastInsertId();
+        noteId(id);
     } else {
         const QSqlRecord &old = m_rows[m_current];
         QStringList sets;
