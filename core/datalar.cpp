@@ -110,6 +110,7 @@ Tdatalar::Tdatalar(Program program, IniFile *settings, Clock *clock, QObject *pa
 
 Tdatalar::~Tdatalar()
 {
+    m_statements.clear();
     // Every copy of the connection goes before the connection is removed.
     for (Dataset *d : allDatasets()) {
         d->close();
@@ -143,11 +144,28 @@ bool Tdatalar::baglan(QString *error)
 {
     if (m_settings)
         connection = ConnectionSettings::fromIni(*m_settings, m_program);
+    return yenidenbaglan(error);
+}
+
+bool Tdatalar::yenidenbaglan(QString *error)
+{
+    // Statements belong to the client handle that the reconnection replaces.
+    m_statements.clear();
     if (!openConnection(baglanti, connection, m_connectionName, error))
         return false;
     for (Dataset *d : allDatasets())
         d->setDatabase(baglanti);
+    m_baglantiKoptu = false;
     return true;
+}
+
+Statement &Tdatalar::hazirla(const char *sql)
+{
+    // Keyed by the text's address: callers pass literals of their own.
+    std::shared_ptr<Statement> &s = m_statements[sql];
+    if (!s || s->handle() != Statement::handleOf(baglanti))
+        s = std::make_shared<Statement>(baglanti, QString::fromUtf8(sql));
+    return *s;
 }
 
 bool Tdatalar::baglantikur()

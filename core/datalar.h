@@ -5,14 +5,17 @@
 #include "dataset.h"
 #include "fonksiyonlar.h"
 #include "sql.h"
+#include "statement.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSqlDatabase>
 #include <memory>
 
 class IniFile;
+class ReaderLink;
 
 // Runs write statements (insert, update, delete, DDL) on the data module's connection.
 class SqlProcessor
@@ -54,6 +57,19 @@ public:
     // Opens the connection only, with the settings of section `login`. False with the reason in
     // `error` when the server cannot be reached.
     bool baglan(QString *error = nullptr);
+    // Opens the connection again after it was lost (server restarted, network cut): the
+    // prepared statements are dropped and the datasets keep their rows on the new connection.
+    bool yenidenbaglan(QString *error = nullptr);
+    // Set when a statement met a lost connection; the next access decision reconnects first.
+    bool baglantiKoptu() const { return m_baglantiKoptu; }
+    void setBaglantiKoptu(bool lost) { m_baglantiKoptu = lost; }
+    // A statement of the program's own text prepared once per connection (see Statement).
+    Statement &hazirla(const char *sql);
+
+    // The reply routine of the program's reader family; null hands over nothing.
+    ReaderLink *readerLink() const { return m_readerLink; }
+    void setReaderLink(ReaderLink *link) { m_readerLink = link; }
+
     // Schema upgrade.
     void Guncelle();
     int VersiyonKontrol(int v1, int v2, int v3, int v4) const;
@@ -130,4 +146,7 @@ private:
     QString m_connectionName;
     QList<int> m_stepsRun;
     int m_cihazflag = 0;
+    bool m_baglantiKoptu = false;
+    ReaderLink *m_readerLink = nullptr;
+    QHash<const char *, std::shared_ptr<Statement>> m_statements;
 };

@@ -6,8 +6,7 @@
 #include <QSqlField>
 #include <QSqlQuery>
 
-namespace
-{
+namespace {
 
 // Adds a condition to a select statement: before its final "order by", joined to an existing
 // "where" with "and".
@@ -52,14 +51,16 @@ Dataset::Dataset(const QString &name, QObject *parent) : QAbstractTableModel(par
 
 void Dataset::setSql(const QString &sql)
 {
-    if (isOpen()) close();
+    if (isOpen())
+        close();
     m_sql = sql;
     m_table = tableOf(sql);
 }
 
 void Dataset::setMaster(Dataset *master, const QString &detailField, const QString &masterField)
 {
-    if (m_master) disconnect(m_master, nullptr, this, nullptr);
+    if (m_master)
+        disconnect(m_master, nullptr, this, nullptr);
     m_master = master;
     m_detailField = detailField;
     m_masterField = masterField;
@@ -71,26 +72,31 @@ void Dataset::setMaster(Dataset *master, const QString &detailField, const QStri
 
 QString Dataset::selectText() const
 {
-    if (m_master) return withCondition(m_sql, quoted(m_detailField) + QStringLiteral(" = ?"));
+    if (m_master)
+        return withCondition(m_sql, quoted(m_detailField) + QStringLiteral(" = ?"));
     return m_sql;
 }
 
 QVariantList Dataset::selectValues() const
 {
-    if (!m_master) return {};
+    if (!m_master)
+        return {};
     QVariant v = m_master->value(m_masterField);
-    if (!v.isValid()) v = QVariant(QMetaType::fromType<int>()); // no master row: NULL matches nothing
+    if (!v.isValid())
+        v = QVariant(QMetaType::fromType<int>()); // no master row: NULL matches nothing
     return {v};
 }
 
 void Dataset::open()
 {
-    if (!isOpen()) load(QVariant());
+    if (!isOpen())
+        load(QVariant());
 }
 
 void Dataset::close()
 {
-    if (!isOpen()) return;
+    if (!isOpen())
+        return;
     beginResetModel();
     m_rows.clear();
     m_current = -1;
@@ -101,7 +107,8 @@ void Dataset::close()
 
 void Dataset::refresh()
 {
-    if (m_state == State::Edit || m_state == State::Insert) cancel();
+    if (m_state == State::Edit || m_state == State::Insert)
+        cancel();
     load(value(QStringLiteral("id")));
 }
 
@@ -117,6 +124,10 @@ void Dataset::load(const QVariant &keepId)
     m_insertRow = -1;
     int current = m_rows.isEmpty() ? -1 : 0;
     const int idCol = idColumn();
+    m_maxId = 0;
+    if (idCol >= 0)
+        for (const QSqlRecord &r : std::as_const(m_rows))
+            m_maxId = std::max(m_maxId, r.value(idCol).toULongLong());
     if (keepId.isValid() && idCol >= 0) {
         for (int i = 0; i < m_rows.size(); ++i)
             if (m_rows[i].value(idCol) == keepId) {
@@ -133,17 +144,17 @@ void Dataset::load(const QVariant &keepId)
 
 int Dataset::appendNewRows()
 {
-    if (!isOpen()) return 0;
+    if (!isOpen())
+        return 0;
     const int idCol = idColumn();
     if (idCol < 0) {
         refresh();
         return 0;
     }
-    qulonglong maxId = 0;
-    for (const QSqlRecord &r : std::as_const(m_rows))
-        maxId = std::max(maxId, r.value(idCol).toULongLong());
-    QString sql = withCondition(m_sql, QStringLiteral("`id` > ?"));
-    QVariantList values{maxId};
+    // The id is a number the dataset holds, written into the text: one round trip, where a
+    // prepared query would need three.
+    QString sql = withCondition(m_sql, QStringLiteral("`id` > ") + QString::number(m_maxId));
+    QVariantList values;
     if (m_master) {
         sql = withCondition(sql, quoted(m_detailField) + QStringLiteral(" = ?"));
         values += selectValues();
@@ -152,19 +163,48 @@ int Dataset::appendNewRows()
     QVector<QSqlRecord> rows;
     while (q.next())
         rows.append(q.record());
-    if (rows.isEmpty()) return 0;
+    if (rows.isEmpty())
+        return 0;
     const int at = int(m_rows.size());
     beginInsertRows(QModelIndex(), at, at + int(rows.size()) - 1);
+    for (const QSqlRecord &r : std::as_const(rows))
+        m_maxId = std::max(m_maxId, r.value(idCol).toULongLong());
     m_rows += rows;
     endInsertRows();
-    if (m_current < 0) setCurrentRow(0);
+    if (m_current < 0)
+        setCurrentRow(0);
     return int(rows.size());
+}
+
+bool Dataset::appendRecord(const QVariant &id)
+{
+    if (!isOpen())
+        return false;
+    const QSqlRecord r = fetchById(id);
+    if (r.value(QStringLiteral("id")).isNull())
+        return false;
+    const int at = int(m_rows.size());
+    beginInsertRows(QModelIndex(), at, at);
+    m_rows.append(r);
+    endInsertRows();
+    noteId(id);
+    if (m_current < 0)
+        setCurrentRow(0);
+    return true;
+}
+
+void Dataset::noteId(const QVariant &id)
+{
+    m_maxId = std::max(m_maxId, id.toULongLong());
 }
 
 QSqlRecord Dataset::fetchById(const QVariant &id) const
 {
-    QSqlQuery q = execSql(
-        m_db, QStringLiteral("select * from ") + quoted(m_table) + QStringLiteral(" where `id` = ?"), {id});
+    // An integer id goes into the text (one round trip); anything else is bound.
+    bool numeric = false;
+    const qulonglong n = id.toULongLong(&numeric);
+    const QString head = QStringLiteral("select * from ") + quoted(m_table) + QStringLiteral(" where `id` = ");
+    QSqlQuery q = numeric ? execSql(m_db, head + QString::number(n)) : execSql(m_db, head + u'?', {id});
     QSqlRecord result = m_fields;
     if (q.next()) {
         const QSqlRecord r = q.record();
@@ -178,24 +218,30 @@ QSqlRecord Dataset::fetchById(const QVariant &id) const
 
 void Dataset::setState(State s)
 {
-    if (m_state == s) return;
+    if (m_state == s)
+        return;
     m_state = s;
     emit stateChanged(s);
 }
 
 void Dataset::masterMoved()
 {
-    if (!isOpen()) return;
-    if (m_state == State::Edit || m_state == State::Insert) cancel();
+    if (!isOpen())
+        return;
+    if (m_state == State::Edit || m_state == State::Insert)
+        cancel();
     load(QVariant());
 }
 
 void Dataset::setCurrentRow(int row)
 {
-    if (m_rows.isEmpty()) return;
+    if (m_rows.isEmpty())
+        return;
     row = std::clamp(row, 0, int(m_rows.size()) - 1);
-    if (row == m_current) return;
-    if (m_state == State::Edit || m_state == State::Insert) post();
+    if (row == m_current)
+        return;
+    if (m_state == State::Edit || m_state == State::Insert)
+        post();
     m_current = row;
     emit currentRowChanged(row);
 }
@@ -203,7 +249,8 @@ void Dataset::setCurrentRow(int row)
 bool Dataset::locate(const QString &field, const QVariant &value)
 {
     const int col = m_fields.indexOf(field);
-    if (col < 0) return false;
+    if (col < 0)
+        return false;
     for (int i = 0; i < m_rows.size(); ++i) {
         const QVariant v = m_rows[i].value(col);
         if (v == value || (!v.isNull() && v.toString() == value.toString())) {
@@ -216,27 +263,33 @@ bool Dataset::locate(const QString &field, const QVariant &value)
 
 QVariant Dataset::value(const QString &field) const
 {
-    if (m_current < 0) return QVariant();
-    if (m_state == State::Edit || m_state == State::Insert) return m_buffer.value(field);
+    if (m_current < 0)
+        return QVariant();
+    if (m_state == State::Edit || m_state == State::Insert)
+        return m_buffer.value(field);
     return m_rows[m_current].value(field);
 }
 
 QVariant Dataset::value(int row, const QString &field) const
 {
-    if (row == m_current) return value(field);
+    if (row == m_current)
+        return value(field);
     return m_rows.value(row).value(field);
 }
 
 QSqlRecord Dataset::record() const
 {
-    if (m_current < 0) return m_fields;
-    if (m_state == State::Edit || m_state == State::Insert) return m_buffer;
+    if (m_current < 0)
+        return m_fields;
+    if (m_state == State::Edit || m_state == State::Insert)
+        return m_buffer;
     return m_rows[m_current];
 }
 
 void Dataset::edit()
 {
-    if (m_state == State::Edit || m_state == State::Insert) return;
+    if (m_state == State::Edit || m_state == State::Insert)
+        return;
     if (m_state != State::Browse || m_current < 0)
         throw SqlError(QStringLiteral("%1: düzenlenecek kayıt yok").arg(name()), m_sql);
     m_buffer = m_rows[m_current];
@@ -247,7 +300,8 @@ void Dataset::append()
 {
     if (m_state == State::Inactive)
         throw SqlError(QStringLiteral("%1: veri kümesi kapalı").arg(name()), m_sql);
-    if (m_state == State::Edit || m_state == State::Insert) post();
+    if (m_state == State::Edit || m_state == State::Insert)
+        post();
     QSqlRecord r = m_fields;
     for (int i = 0; i < r.count(); ++i)
         r.setNull(i);
@@ -259,18 +313,22 @@ void Dataset::append()
     m_current = at;
     m_buffer = r;
     setState(State::Insert);
-    if (m_master) m_buffer.setValue(m_detailField, m_master->value(m_masterField));
-    if (onNewRecord) onNewRecord(*this);
+    if (m_master)
+        m_buffer.setValue(m_detailField, m_master->value(m_masterField));
+    if (onNewRecord)
+        onNewRecord(*this);
     emit currentRowChanged(m_current);
 }
 
 void Dataset::setValue(const QString &field, const QVariant &v)
 {
-    if (m_state == State::Browse) edit();
+    if (m_state == State::Browse)
+        edit();
     if (m_state != State::Edit && m_state != State::Insert)
         throw SqlError(QStringLiteral("%1: kayıt düzenlenmiyor").arg(name()), m_sql);
     const int i = m_buffer.indexOf(field);
-    if (i < 0) throw SqlError(QStringLiteral("%1: alan bulunamadı: %2").arg(name(), field), m_sql);
+    if (i < 0)
+        throw SqlError(QStringLiteral("%1: alan bulunamadı: %2").arg(name(), field), m_sql);
     m_buffer.setValue(i, v);
     const QModelIndex idx = index(m_current, i);
     emit dataChanged(idx, idx);
@@ -278,15 +336,19 @@ void Dataset::setValue(const QString &field, const QVariant &v)
 
 void Dataset::post()
 {
-    if (m_state != State::Edit && m_state != State::Insert) return;
-    if (m_readOnly) throw SqlError(QStringLiteral("%1: salt okunur").arg(name()), m_sql);
-    if (beforePost) beforePost(*this);
+    if (m_state != State::Edit && m_state != State::Insert)
+        return;
+    if (m_readOnly)
+        throw SqlError(QStringLiteral("%1: salt okunur").arg(name()), m_sql);
+    if (beforePost)
+        beforePost(*this);
     QVariant id = m_buffer.value(QStringLiteral("id"));
     if (m_state == State::Insert) {
         QStringList names, marks;
         QVariantList values;
         for (int i = 0; i < m_buffer.count(); ++i) {
-            if (m_buffer.isNull(i)) continue;
+            if (m_buffer.isNull(i))
+                continue;
             names << quoted(m_buffer.fieldName(i));
             marks << QStringLiteral("?");
             values << m_buffer.value(i);
@@ -296,13 +358,16 @@ void Dataset::post()
                                 : QStringLiteral("insert into %1 (%2) values (%3)")
                                       .arg(quoted(m_table), names.join(u','), marks.join(u','));
         QSqlQuery q = execSql(m_db, sql, values);
-        if (id.isNull()) id = q.lastInsertId();
+        if (id.isNull())
+            id = q.lastInsertId();
+        noteId(id);
     } else {
         const QSqlRecord &old = m_rows[m_current];
         QStringList sets;
         QVariantList values;
         for (int i = 0; i < m_buffer.count(); ++i) {
-            if (m_buffer.value(i) == old.value(i) && m_buffer.isNull(i) == old.isNull(i)) continue;
+            if (m_buffer.value(i) == old.value(i) && m_buffer.isNull(i) == old.isNull(i))
+                continue;
             sets << quoted(m_buffer.fieldName(i)) + QStringLiteral(" = ?");
             values << m_buffer.value(i);
         }
@@ -317,7 +382,8 @@ void Dataset::post()
     m_insertRow = -1;
     setState(State::Browse);
     emit dataChanged(index(m_current, 0), index(m_current, columnCount() - 1));
-    if (afterPost) afterPost(*this);
+    if (afterPost)
+        afterPost(*this);
 }
 
 void Dataset::cancel()
@@ -336,7 +402,8 @@ void Dataset::cancel()
     } else {
         return;
     }
-    if (afterCancel) afterCancel(*this);
+    if (afterCancel)
+        afterCancel(*this);
 }
 
 void Dataset::deleteCurrent()
@@ -345,10 +412,14 @@ void Dataset::deleteCurrent()
         cancel();
         return;
     }
-    if (m_state == State::Edit) cancel();
-    if (m_current < 0) return;
-    if (m_readOnly) throw SqlError(QStringLiteral("%1: salt okunur").arg(name()), m_sql);
-    if (beforeDelete) beforeDelete(*this);
+    if (m_state == State::Edit)
+        cancel();
+    if (m_current < 0)
+        return;
+    if (m_readOnly)
+        throw SqlError(QStringLiteral("%1: salt okunur").arg(name()), m_sql);
+    if (beforeDelete)
+        beforeDelete(*this);
     execSql(m_db, QStringLiteral("delete from %1 where `id` = ?").arg(quoted(m_table)),
             {m_rows[m_current].value(QStringLiteral("id"))});
     beginRemoveRows(QModelIndex(), m_current, m_current);
@@ -356,7 +427,8 @@ void Dataset::deleteCurrent()
     endRemoveRows();
     m_current = m_rows.isEmpty() ? -1 : std::min(m_current, int(m_rows.size()) - 1);
     emit currentRowChanged(m_current);
-    if (afterDelete) afterDelete(*this);
+    if (afterDelete)
+        afterDelete(*this);
 }
 
 int Dataset::rowCount(const QModelIndex &parent) const
@@ -371,27 +443,31 @@ int Dataset::columnCount(const QModelIndex &parent) const
 
 QVariant Dataset::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return QVariant();
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return QVariant();
     const QString field = m_fields.fieldName(index.column());
     return value(index.row(), field);
 }
 
 QVariant Dataset::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole) return m_fields.fieldName(section);
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+        return m_fields.fieldName(section);
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
 Qt::ItemFlags Dataset::flags(const QModelIndex &index) const
 {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
-    if (!m_readOnly && index.isValid()) f |= Qt::ItemIsEditable;
+    if (!m_readOnly && index.isValid())
+        f |= Qt::ItemIsEditable;
     return f;
 }
 
 bool Dataset::setData(const QModelIndex &index, const QVariant &v, int role)
 {
-    if (!index.isValid() || role != Qt::EditRole || m_readOnly) return false;
+    if (!index.isValid() || role != Qt::EditRole || m_readOnly)
+        return false;
     try {
         setCurrentRow(index.row());
         setValue(m_fields.fieldName(index.column()), v);

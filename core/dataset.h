@@ -48,6 +48,9 @@ public:
     // Fetches only the rows whose id is greater than the greatest held (for append-only lists
     // kept in id order); returns the number of rows added.
     int appendNewRows();
+    // Adds the stored row with this id at the end, for a row written by other means that belongs
+    // to the dataset; the current row and the state stay. False when no such row is stored.
+    bool appendRecord(const QVariant &id);
 
     State state() const { return m_state; }
     int count() const { return int(m_rows.size()); }
@@ -109,6 +112,7 @@ private:
     void setState(State s);
     void masterMoved();
     int idColumn() const { return m_fields.indexOf(QStringLiteral("id")); }
+    void noteId(const QVariant &id);
 
     QSqlDatabase m_db;
     QString m_sql;
@@ -121,7 +125,8 @@ private:
     QVector<QSqlRecord> m_rows;
     int m_current = -1;
     State m_state = State::Inactive;
-    QSqlRecord m_buffer;  // the row being edited or inserted
-    int m_insertRow = -1; // where an inserted row stands while it is being edited
+    qulonglong m_maxId = 0; // greatest id held, where appendNewRows goes on from
+    QSqlRecord m_buffer;   // the row being edited or inserted
+    int m_insertRow = -1;  // where an inserted row stands while it is being edited
     QString m_lastError;
 };

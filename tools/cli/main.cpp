@@ -3,6 +3,7 @@
 // non-zero exit status.
 #include "datalar.h"
 #include "inifile.h"
+#include "kartkontrol.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -28,7 +29,9 @@ int fail(const QString &message)
     return 1;
 }
 
-const char *const usage = "usage: yemekhane-cli upgrade --ini PATH";
+const char *const usage =
+    "usage: yemekhane-cli upgrade --ini PATH\n"
+    "       yemekhane-cli decide --ini PATH [--program manager|panel] [--family N] [--dry-run]";
 
 // Connects as the management program does (schema upgrade, first user of an empty `users`
 // table), without emptying the movement list.
@@ -52,6 +55,84 @@ int upgrade(const QString &iniPath)
     return 0;
 }
 
+QJsonObject decisionJson(const Decision &k, bool recorded)
+{
+    QJsonArray checks;
+    for (const Check &c : k.checks)
+        checks.append(QJsonObject{{QStringLiteral("check"), c.name},
+                                  {QStringLiteral("passed"), c.passed},
+                                  {QStringLiteral("detail"), c.detail}});
+    return QJsonObject{
+        {QStringLiteral("verdict"), k.gecisdurum},
+        {QStringLiteral("reason"), k.durummesaj},
+        {QStringLiteral("reason_text"), durummesajmetni(k.durummesaj)},
+        {QStringLiteral("period"), k.ogun_id},
+        {QStringLiteral("kalan"), k.kalan},
+        {QStringLiteral("card"), k.kartno},
+        {QStringLiteral("name"), k.isim},
+        {QStringLiteral("holder_id"), k.personelId},
+        {QStringLiteral("device"), k.cihaz},
+        {QStringLiteral("outcome"), outcomeName(k.outcome)},
+        {QStringLiteral("date"), k.date.toString(Qt::ISODate)},
+        {QStringLiteral("time"), k.time.toString(QStringLiteral("HH:mm:ss"))},
+        {QStringLiteral("recorded"), recorded},
+        {QStringLiteral("checks"), checks},
+    };
+}
+
+// Decides the cards of standard input ("CARD DEVICE [YYYY-MM-DD HH:MM:SS]" per line) with the
+// program's own decision; the repeat suppression lives for the run. With `dryRun` nothing is
+// written. Never upgrades the schema and never empties the movement list.
+int decideCards(const QString &iniPath, Program program, int family, bool dryRun)
+{
+    IniFile ini(iniPath);
+    FixedClock clock;
+    Tdatalar datalar(program, &ini, &clock);
+    if (family >= 0) datalar.ayarlar.cihazmodel = family;
+    QString error;
+    if (!datalar.baglan(&error)) return fail(QStringLiteral("cannot connect to the database: ") + error);
+    int status = 0;
+    QTextStream in(stdin);
+    int lineNo = 0;
+    QString line;
+    while (in.readLineInto(&line)) {
+        ++lineNo;
+        if (line.trimmed().isEmpty()) continue;
+        const QStringList parts = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        bool deviceOk = false;
+        const int device = parts.size() >= 2 ? parts[1].toInt(&deviceOk) : 0;
+        QDateTime moment = QDateTime::currentDateTime();
+        bool ok = deviceOk && (parts.size() == 2 || parts.size() == 4);
+        if (ok && parts.size() == 4) {
+            moment = QDateTime::fromString(parts[2] + u' ' + parts[3], QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            ok = moment.isValid();
+        }
+        if (!ok) {
+            printJson(
+                QJsonObject{{QStringLiteral("error"), QStringLiteral("bad line %1: expected CARD DEVICE "
+                                                                     "[YYYY-MM-DD HH:MM:SS]")
+                                                          .arg(lineNo)}});
+            status = 1;
+            continue;
+        }
+        clock.set(moment);
+        try {
+            const Decision k = kararver(datalar, parts[0], device);
+            if (k.suppressed()) {
+                printJson(QJsonObject{{QStringLiteral("suppressed"), true}});
+                continue;
+            }
+            if (!dryRun) record(datalar, k);
+            printJson(decisionJson(k, !dryRun));
+        } catch (const SqlError &e) {
+            printJson(QJsonObject{{QStringLiteral("error"), QString::fromUtf8(e.what())},
+                                  {QStringLiteral("line"), lineNo}});
+            status = 1;
+        }
+    }
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -61,14 +142,33 @@ int main(int argc, char **argv)
     if (args.isEmpty()) return fail(QString::fromLatin1(usage));
     const QString command = args.takeFirst();
     QString iniPath;
+    Program program = Program::Manager;
+    int family = -1;
+    bool dryRun = false;
+    const bool decide = command == QLatin1String("decide");
     for (int i = 0; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--ini") && i + 1 < args.size())
+        if (args[i] == QLatin1String("--ini") && i + 1 < args.size()) {
             iniPath = args[++i];
-        else
+        } else if (decide && args[i] == QLatin1String("--program") && i + 1 < args.size()) {
+            const QString p = args[++i];
+            if (p == QLatin1String("panel"))
+                program = Program::Panel;
+            else if (p != QLatin1String("manager"))
+                return fail(QStringLiteral("--program is manager or panel"));
+        } else if (decide && args[i] == QLatin1String("--family") && i + 1 < args.size()) {
+            bool ok = false;
+            family = args[++i].toInt(&ok);
+            if (!ok || family < 0 || family > 255)
+                return fail(QStringLiteral("--family takes a number from 0 to 255"));
+        } else if (decide && args[i] == QLatin1String("--dry-run")) {
+            dryRun = true;
+        } else {
             return fail(QStringLiteral("unknown argument: ") + args[i]);
+        }
     }
     if (iniPath.isEmpty()) return fail(QStringLiteral("--ini PATH is required"));
     if (!QFileInfo::exists(iniPath)) return fail(QStringLiteral("settings file not found: ") + iniPath);
     if (command == QLatin1String("upgrade")) return upgrade(iniPath);
+    if (decide) return decideCards(iniPath, program, family, dryRun);
     return fail(QString::fromLatin1(usage));
 }

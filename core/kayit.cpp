@@ -1,0 +1,54 @@
+#include "kayit.h"
+
+#include "datalar.h"
+#include "readerlink.h"
+
+namespace
+{
+
+const char *const hareketInsert =
+    "insert into hareketler (kartno, isim, tarih, saat, cihaz, gecisdurum, durummesaj, "
+    "ogun_id) values (?, ?, ?, ?, ?, ?, ?, ?)";
+// `ucret` is written as 0 as the panel program does; it is also the column's default, so the rows
+// of both programs are alike.
+const char *const girisInsert =
+    "insert into personel_giriscikis (personel_id, tarih, giris_saat, ellegiris, "
+    "giris_izin, ogun_id, cihaz, mesaj, ucret) values (?, ?, ?, 0, ?, ?, ?, ?, 0)";
+
+} // namespace
+
+void hareketkaydet(Tdatalar &datalar, int cihaz, const QString &isim, const QString &kartno, int gecisdurum,
+                   const QDate &tarih, const QTime &saat, int durummesaj, int ogun_id, int kalan)
+{
+    Statement &insert = datalar.hazirla(hareketInsert);
+    insert.exec({kartno, isim, tarihyaz(tarih, datalar.program()), saatyaz(saat), cihaz, gecisdurum,
+                 durummesaj, ogun_id});
+    // Only the new rows are fetched: re-reading a movement list of many thousand rows on every
+    // card would make each decision slower as the list grows.
+    if (datalar.harekettable.isOpen()) datalar.harekettable.appendNewRows();
+
+    ReaderLink *link = datalar.readerLink();
+    if (!link) return;
+    const int family = datalar.ayarlar.cihazmodel;
+    if (datalar.program() == Program::Manager && (family < 0 || family > 2)) return;
+    link->cihazagonder(Pass{cihaz, gecisdurum, kalan, kartno, isim});
+}
+
+void giriskaydet(Tdatalar &datalar, qint64 personelId, int cihaz, int mesaj, const QDate &tarih,
+                 const QTime &saat, int izin, int ogun_id)
+{
+    if (izin != 1) return;
+    Statement &insert = datalar.hazirla(girisInsert);
+    insert.exec({std::max<qint64>(personelId, 0), tarihyaz(tarih, datalar.program()), saatyaz(saat), izin,
+                 ogun_id, cihaz, mesaj});
+    // The pass list of the personnel window shows the current holder's rows only; the new row is
+    // added there without re-reading the list.
+    Dataset &list = datalar.GirisCikisTable;
+    if (!list.isOpen()) return;
+    const Dataset *master = list.master();
+    if (master) {
+        const QVariant current = master->value(QStringLiteral("id"));
+        if (!current.isValid() || current.toLongLong() != personelId) return;
+    }
+    list.appendRecord(QVariant(qulonglong(insert.lastInsertId())));
+}
