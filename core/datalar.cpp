@@ -168,9 +168,9 @@ Statement &Tdatalar::hazirla(const char *sql)
     return *s;
 }
 
-bool Tdatalar::baglantikur()
+bool Tdatalar::baglantikur(QString *error)
 {
-    if (!baglan())
+    if (!baglan(error))
         return false;
     if (m_program == Program::Panel) {
         cihazlistesiac();

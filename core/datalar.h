@@ -53,7 +53,7 @@ public:
     // Connects and prepares the datasets (the management program also upgrades the schema,
     // creates the first user and empties the movement list). False when the connection cannot
     // be opened; errors after that are thrown as SqlError.
-    bool baglantikur();
+    bool baglantikur(QString *error = nullptr);
     // Opens the connection only, with the settings of section `login`. False with the reason in
     // `error` when the server cannot be reached.
     bool baglan(QString *error = nullptr);

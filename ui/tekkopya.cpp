@@ -6,7 +6,17 @@
 #include <QLocalSocket>
 #include <QLockFile>
 
-TekKopya::TekKopya(const QString &anahtar, QObject *parent) : QObject(parent), m_anahtar(anahtar) {}
+// The key may be any text (the panel's instance name comes from its command line): the local
+// socket and lock file are named after its hash, per user, so that no text can reach a path.
+TekKopya::TekKopya(const QString &anahtar, QObject *parent)
+    : QObject(parent),
+      m_anahtar(QStringLiteral("yemekhane-")
+                + QString::fromLatin1(QCryptographicHash::hash((anahtar + u'|' + QDir::homePath()).toUtf8(),
+                                                               QCryptographicHash::Sha1)
+                                          .toHex()
+                                          .left(20)))
+{
+}
 
 QString TekKopya::programAnahtari()
 {

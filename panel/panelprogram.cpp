@@ -1,0 +1,141 @@
+#include "panelprogram.h"
+
+#include "datalar.h"
+#include "kartkontrol.h"
+#include "panellink.h"
+
+PanelProgram::PanelProgram(const PanelArgs &args, const QString &iniPath, Clock *clock, QObject *parent)
+    : QObject(parent), m_args(args),
+      m_ini(iniPath.isEmpty() ? settingsFilePath(QStringLiteral("Dodorodir.ini")) : iniPath)
+{
+    m_datalar = std::make_unique<Tdatalar>(Program::Panel, &m_ini, clock);
+    m_datalar->setReaderLink(this);
+    m_link = std::make_unique<PanelLink>(m_datalar.get());
+    connect(m_link.get(), &PanelLink::kartOkundu, this, &PanelProgram::kartOkundu);
+    connect(m_link.get(), &PanelLink::cihazKapandi, this, [this] { emit kapanisIlerledi(closedCount()); });
+    m_timer1.setInterval(500);
+    connect(&m_timer1, &QTimer::timeout, this, &PanelProgram::Timer1Timer);
+    connect(&m_retry, &QTimer::timeout, this, [this] {
+        // An administrator may mend the connection settings meanwhile.
+        m_ini.reload();
+        QString error;
+        if (!tryConnect(&error))
+            return;
+        m_retry.stop();
+        if (m_shown)
+            ilkGosterim();
+    });
+}
+
+PanelProgram::~PanelProgram()
+{
+    // The threads end before the data module they report to.
+    m_link.reset();
+    m_datalar->setReaderLink(nullptr);
+}
+
+QString PanelProgram::caption()
+{
+    return QStringLiteral("Dodorodir Takip Panel ") + versiyonbilgisi(QString(), QStringLiteral("FileVersion"));
+}
+
+bool PanelProgram::tryConnect(QString *error)
+{
+    try {
+        if (!m_datalar->baglantikur(error))
+            return false;
+        const QString filter = m_args.filterText();
+        m_datalar->panelislem.execute(QStringLiteral("update cihazlar set durum=\"0\" %1 ").arg(filter));
+        m_datalar->cihaztable.setSql(QStringLiteral("select * from cihazlar %1 order by cihazno").arg(filter));
+        m_datalar->cihaztable.open();
+    } catch (const SqlError &e) {
+        if (error)
+            *error = e.message();
+        return false;
+    }
+    m_connected = true;
+    emit baglantiDurumu(true, QString());
+    return true;
+}
+
+void PanelProgram::olustur(int retryMs)
+{
+    QString error;
+    if (tryConnect(&error))
+        return;
+    emit baglantiDurumu(false, QStringLiteral("Veritabanına bağlanılamadı: %1").arg(error));
+    m_retry.start(retryMs);
+}
+
+void PanelProgram::ilkGosterim()
+{
+    m_shown = true;
+    if (!m_connected || m_readersStarted || m_closing)
+        return;
+    m_readersStarted = true;
+    m_link->setPauseCount(10);
+    m_link->CihazlaraBaglan();
+}
+
+void PanelProgram::GuncelButonClick()
+{
+    if (!m_connected || m_closing)
+        return;
+    try {
+        m_datalar->panelislem.execute(
+            QStringLiteral("update cihazlar set durum=\"0\" %1 ").arg(m_args.filterText()));
+        m_datalar->cihaztable.refresh();
+    } catch (const SqlError &e) {
+        emit kararHatasi(e.message());
+        return;
+    }
+    m_link->releaseLinks();
+    m_link->setPauseCount(10);
+    m_link->CihazlaraBaglan();
+    m_readersStarted = true;
+}
+
+void PanelProgram::kapanisiBaslat()
+{
+    if (m_closing)
+        return;
+    m_closing = true;
+    m_retry.stop();
+    emit kapanisBasladi(int(m_link->entries().size()));
+    m_link->CihazlariKapa();
+    m_timer1.start();
+}
+
+int PanelProgram::closedCount() const
+{
+    int n = 0;
+    for (const PanelLink::Entry &e : m_link->entries())
+        if (e.bitti)
+            ++n;
+    return n;
+}
+
+void PanelProgram::Timer1Timer()
+{
+    if (!m_link->allFinished())
+        return;
+    m_timer1.stop();
+    m_link->releaseLinks();
+    emit bitti();
+}
+
+void PanelProgram::kartOkundu(int cihazno, const QString &kartno)
+{
+    if (m_closing || !m_connected)
+        return;
+    try {
+        kartkontrol(*m_datalar, kartno, cihazno);
+    } catch (const SqlError &e) {
+        emit kararHatasi(e.message());
+    }
+}
+
+void PanelProgram::cihazagonder(const Pass &pass)
+{
+    m_link->Cihazagonder(pass.cihaz, pass.gecisdurum, pass.kalan, pass.kartno, pass.isim);
+}

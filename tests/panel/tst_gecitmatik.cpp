@@ -1,0 +1,219 @@
+#include "datalar.h"
+#include "dialogs.h"
+#include "inifile.h"
+#include "panelargs.h"
+#include "panellink.h"
+#include "panelprogram.h"
+#include "simprocess.h"
+#include "tekkopya.h"
+#include "testdb.h"
+#include "tpanelform.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+
+namespace {
+
+void addReader(const TestDatabase &t, int cihazno, int port, int aktif = 1)
+{
+    t.exec("insert into cihazlar (cihazadi, cihazno, aktif, baglantitipi, makineno, portno, baudrate, ipadres, "
+           "ipport, durum) values (?, ?, ?, 1, 1, 1, 1, '127.0.0.1', ?, 2)",
+           {QStringLiteral("Kapı %1").arg(cihazno), cihazno, aktif, port});
+}
+
+int durum(const TestDatabase &t, int cihazno)
+{
+    return t.scalar("select durum from cihazlar where cihazno=?", {cihazno}).toInt();
+}
+
+} // namespace
+
+class TestGecitmatik : public QObject
+{
+    Q_OBJECT
+private slots:
+    void commandLine_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QList<int>>("devices");
+        QTest::addColumn<QString>("filter");
+        QTest::newRow("A 3 x 12") << QStringList{"A", "3", "x", "12"} << "AccessKontrolPanelA" << QList<int>{3, 12}
+                                  << " where cihazno in (\"3\",\"12\")";
+        QTest::newRow("one argument serves all") << QStringList{"B"} << "AccessKontrolPanelB" << QList<int>{}
+                                                 << "";
+        QTest::newRow("no argument") << QStringList{} << "AccessKontrolPanel" << QList<int>{} << "";
+        QStringList thirteen{"C"};
+        for (int i = 1; i <= 12; ++i)
+            thirteen << QString::number(i);
+        QTest::newRow("thirteen arguments: positions 2 to 11")
+            << thirteen << "AccessKontrolPanelC" << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}
+            << " where cihazno in (\"1\",\"2\",\"3\",\"4\",\"5\",\"6\",\"7\",\"8\",\"9\",\"10\")";
+        QTest::newRow("no text reaches the SQL")
+            << QStringList{"D", "1\") or (\"1", "2"} << "AccessKontrolPanelD" << QList<int>{2}
+            << " where cihazno in (\"2\")";
+    }
+    void commandLine()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, key);
+        QFETCH(QList<int>, devices);
+        QFETCH(QString, filter);
+        const PanelArgs a = PanelArgs::parse(args);
+        QCOMPARE(a.instanceKey(), key);
+        QCOMPARE(a.devices, devices);
+        QCOMPARE(a.filterText(), filter);
+    }
+
+    void oneCopyPerInstanceName()
+    {
+        TekKopya first(PanelArgs::parse({"A"}).instanceKey());
+        QVERIFY(!first.baskaKopyaVar());
+        QSignalSpy forward(&first, &TekKopya::oneGetirIstendi);
+        TekKopya again(PanelArgs::parse({"A", "3"}).instanceKey());
+        QVERIFY(again.baskaKopyaVar());
+        QVERIFY(forward.wait(5000));
+        TekKopya other(PanelArgs::parse({"B"}).instanceKey());
+        QVERIFY(!other.baskaKopyaVar());
+    }
+
+    // The main job end to end: served devices start at 0 and connect; a card at a simulated
+    // reader is decided, recorded and answered; a new device row is connected after
+    // "Bağlantıları Güncelle"; closing closes every reader in order.
+    void servesItsReaders()
+    {
+        TestDatabase t;
+        REQUIRE_DB(t);
+        SimProcess sim({"--reader", "1=127.0.0.1:0", "--reader", "2=127.0.0.1:0", "--reader", "7=127.0.0.1:0"});
+        QVERIFY2(sim.start(), qPrintable(sim.error()));
+        addReader(t, 1, sim.port(1));
+        addReader(t, 7, sim.port(7)); // not served by this copy
+        t.exec("insert into yemek_ogun (id, ogun_adi, basla, bitis, ucret) values (1, 'Gün', '00:00', '23:59', 1)");
+        t.exec("insert into personel_kartlari (id, kartno, adi, soyadi, yemek_tip, kalankontor) "
+               "values (1, '00042', 'Ayşe', 'Yılmaz', 1, 5)");
+        IniFile(t.iniPath()).writeString("ayarlar", "kontoryaz", "1");
+
+        PanelProgram program(PanelArgs::parse({"test", "1", "2"}), t.iniPath());
+        program.olustur();
+        QVERIFY(program.isConnected());
+        QCOMPARE(durum(t, 1), 0);
+        QCOMPARE(durum(t, 7), 2);
+        QCOMPARE(program.datalar().cihaztable.count(), 1);
+
+        program.ilkGosterim();
+        QTRY_COMPARE_WITH_TIMEOUT(durum(t, 1), 1, 15000);
+        QVERIFY(sim.waitFor({{"device", 1}, {"event", "registered"}}) >= 0);
+
+        const int from = sim.count();
+        sim.send("card 1 42");
+        const int voice = sim.waitFor({{"device", 1}, {"event", "voice"}}, from);
+        QVERIFY2(voice >= 0, qPrintable(sim.dump(from)));
+        QVERIFY(sim.find({{"device", 1}, {"event", "door"}, {"seconds", 30}}, from) >= 0);
+        QVERIFY(sim.waitFor({{"device", 1}, {"event", "display"},
+                             {"lines", QJsonArray{"  İzin verildi  ", "     00042", "  Ayşe Yılmaz", "Kalan Kontor=4"}}},
+                            from) >= 0);
+        QCOMPARE(t.scalar("select concat(kartno,'|',isim,'|',cihaz,'|',gecisdurum,'|',durummesaj,'|',ogun_id) "
+                          "from hareketler")
+                     .toString(),
+                 QStringLiteral("00042|Ayşe Yılmaz|1|1|1|1"));
+        QCOMPARE(t.scalar("select kalankontor from personel_kartlari").toInt(), 4);
+        QCOMPARE(t.scalar("select count(*) from personel_giriscikis where personel_id=1 and cihaz=1").toInt(), 1);
+
+        // A device row added meanwhile (by the management program) is served after the refresh.
+        addReader(t, 2, sim.port(2));
+        program.GuncelButonClick();
+        QCOMPARE(program.datalar().cihaztable.count(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(durum(t, 2), 1, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(durum(t, 1), 1, 15000);
+
+        QSignalSpy done(&program, &PanelProgram::bitti);
+        QSignalSpy progress(&program, &PanelProgram::kapanisIlerledi);
+        const int closing = sim.count();
+        program.kapanisiBaslat();
+        program.kapanisiBaslat(); // ignored while closing
+        QVERIFY(done.wait(10000));
+        QCOMPARE(done.count(), 1);
+        QCOMPARE(progress.last().at(0).toInt(), 2);
+        QVERIFY(sim.waitFor({{"device", 1}, {"event", "disconnected"}}, closing) >= 0);
+        QVERIFY(sim.waitFor({{"device", 2}, {"event", "disconnected"}}, closing) >= 0);
+    }
+
+    void noDeviceRowsEndAtTheFirstTick()
+    {
+        TestDatabase t;
+        REQUIRE_DB(t);
+        PanelProgram program(PanelArgs::parse({"empty"}), t.iniPath());
+        program.olustur();
+        program.ilkGosterim();
+        QSignalSpy done(&program, &PanelProgram::bitti);
+        program.kapanisiBaslat();
+        QVERIFY(done.wait(1000));
+    }
+
+    void unreachableDatabaseIsReportedAndRetried()
+    {
+        TestDatabase t;
+        REQUIRE_DB(t);
+        IniFile ini(t.iniPath());
+        const QString port = ini.readString("login", "port", "3306");
+        ini.writeString("login", "port", "1");
+        PanelProgram program(PanelArgs::parse({"retry"}), t.iniPath());
+        QSignalSpy state(&program, &PanelProgram::baglantiDurumu);
+        program.olustur(50);
+        QVERIFY(!program.isConnected());
+        QCOMPARE(state.count(), 1);
+        QVERIFY(!state[0][0].toBool());
+        QVERIFY(state[0][1].toString().startsWith("Veritabanına bağlanılamadı"));
+        program.ilkGosterim();
+        // The server comes back (here: the settings are mended): the next try connects.
+        ini.writeString("login", "port", port);
+        QVERIFY(state.wait(5000));
+        QVERIFY(program.isConnected());
+    }
+
+    void windowHidesOnCloseAndAsksBeforeExit()
+    {
+        TestDatabase t;
+        REQUIRE_DB(t);
+        addReader(t, 3, 1, 0);
+        PanelProgram program(PanelArgs::parse({"win"}), t.iniPath());
+        program.olustur();
+        ScriptedDialogs dialogs;
+        Tpanelform form(program, dialogs, false);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(form.windowTitle(), PanelProgram::caption());
+        QVERIFY(form.windowTitle().startsWith("Dodorodir Takip Panel "));
+        QCOMPARE(form.grid()->model()->headerData(form.grid()->horizontalHeader()->logicalIndex(0), Qt::Horizontal)
+                     .toString(),
+                 QStringLiteral("Aktif"));
+        // The inactive reader is reported once as not connected.
+        QTRY_COMPARE_WITH_TIMEOUT(durum(t, 3), 2, 10000);
+
+        QVERIFY(!form.close());
+        QVERIFY(form.isHidden());
+        QVERIFY(!program.isClosing());
+
+        dialogs.answers = {false};
+        form.programkapa();
+        QCOMPARE(dialogs.texts(), QStringList{"Programdan çıkmak istediğinize emin misiniz? "});
+        QVERIFY(!program.isClosing());
+
+        QSignalSpy done(&program, &PanelProgram::bitti);
+        dialogs.answers = {true};
+        form.programkapa();
+        QVERIFY(program.isClosing());
+        QVERIFY(!form.guncelButon()->isVisible() || form.isHidden());
+        QVERIFY(done.wait(10000));
+    }
+};
+
+QTEST_MAIN(TestGecitmatik)
+#include "tst_gecitmatik.moc"
