@@ -25,7 +25,7 @@ Tpanelform::Tpanelform(PanelProgram &program, Dialogs &dialogs, bool service, QW
     setWindowTitle(QStringLiteral("Cihazlar"));
     setWindowIcon(uygulamaIkonu());
     setMinimumSize(450, 200);
-    resize(900, 320);
+    resize(980, 300);
 
     m_grid = new QTableView(this);
     auto *columns = new CihazKolonlari(this);
@@ -46,6 +46,7 @@ Tpanelform::Tpanelform(PanelProgram &program, Dialogs &dialogs, bool service, QW
             if (logical >= 0)
                 h->moveSection(h->visualIndex(logical), i);
         }
+        m_grid->resizeColumnsToContents();
         h->setStretchLastSection(true);
     };
     connect(columns, &QAbstractItemModel::modelReset, this, arrangeColumns);
@@ -54,6 +55,7 @@ Tpanelform::Tpanelform(PanelProgram &program, Dialogs &dialogs, bool service, QW
     m_navigator = new DatasetNavigator(dialogs, this);
     m_navigator->setDataset(&program.datalar().cihaztable);
     m_navigator->setVisibleButtons(DatasetNavigator::Cancel);
+    m_navigator->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_guncel = new QPushButton(QStringLiteral("Bağlantıları Güncelle"), this);
     m_cikis = new QPushButton(QStringLiteral("Çıkış"), this);
     m_label1 = new QLabel(QStringLiteral("Program kapatılıyor"), this);
@@ -97,8 +99,10 @@ Tpanelform::Tpanelform(PanelProgram &program, Dialogs &dialogs, bool service, QW
         m_label1->show();
     });
     connect(&m_program, &PanelProgram::kapanisIlerledi, m_progress, &QProgressBar::setValue);
-    connect(&m_program.datalar().cihaztable, &QAbstractItemModel::dataChanged, m_grid->viewport(),
-            qOverload<>(&QWidget::update));
+    // A state change of a reader shows at once, its text fitting the column.
+    connect(&m_program.datalar().cihaztable, &QAbstractItemModel::dataChanged, this, [this] {
+        m_grid->resizeColumnToContents(m_program.datalar().cihaztable.fieldIndex(QStringLiteral("durum")));
+    });
 
     if (!m_service && QSystemTrayIcon::isSystemTrayAvailable()) {
         m_tray = new QSystemTrayIcon(uygulamaIkonu(), this);
