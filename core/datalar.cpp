@@ -161,7 +161,7 @@ Statement &Tdatalar::hazirla(const char *sql)
 {
     // Keyed by the text's address: callers pass literals of their own.
     std::shared_ptr<Statement> &s = m_statements[sql];
-    if (!s || s->handle() != Statement::handleOf(baglanti))
+    if (!s || !s->isAttached())
         s = std::make_shared<Statement>(baglanti, QString::fromUtf8(sql));
     return *s;
 }

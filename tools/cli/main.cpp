@@ -59,7 +59,7 @@ QJsonObject decisionJson(const Decision &k, bool recorded)
 {
     QJsonArray checks;
     for (const Check &c : k.checks)
-        checks.append(QJsonObject{{QStringLiteral("check"), c.name},
+        checks.append(QJsonObject{{QStringLiteral("check"), QString::fromLatin1(c.name)},
                                   {QStringLiteral("passed"), c.passed},
                                   {QStringLiteral("detail"), c.detail}});
     return QJsonObject{
