@@ -204,22 +204,43 @@ QVector<QSqlRecord> Dataset::fetchNewRows()
                 r.setValue(i, QVariant(type));
                 continue;
             }
+            // The values take the types the driver gives a full read of the same columns.
             QVariant v;
             switch (type.id()) {
+            case QMetaType::LongLong:
+                v = m_newRows->text(i).toLongLong();
+                break;
+            case QMetaType::ULongLong:
+                v = m_newRows->text(i).toULongLong();
+                break;
+            case QMetaType::Char:
+            case QMetaType::Short:
+            case QMetaType::Int:
+                v = m_newRows->text(i).toInt();
+                break;
+            case QMetaType::UChar:
+            case QMetaType::UShort:
+            case QMetaType::UInt:
+                v = m_newRows->text(i).toUInt();
+                break;
+            case QMetaType::Double:
+                v = m_newRows->text(i).toDouble();
+                break;
+            case QMetaType::QDate:
+                // The zero date reads as no date.
+                v = QDate::fromString(m_newRows->text(i), Qt::ISODate);
+                break;
+            case QMetaType::QTime:
+                v = QTime::fromString(m_newRows->text(i), Qt::ISODate);
+                break;
+            case QMetaType::QDateTime:
+                v = QDateTime::fromString(m_newRows->text(i), Qt::ISODate);
+                break;
             case QMetaType::QByteArray:
                 v = m_newRows->bytes(i);
                 break;
-            case QMetaType::QDate:
-                // The zero date reads as no date, as the driver gives it.
-                v = QDate::fromString(m_newRows->text(i), Qt::ISODate);
-                break;
-            case QMetaType::QDateTime:
-                v = QDateTime::fromString(m_newRows->text(i), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-                break;
             default:
                 v = m_newRows->text(i);
-                if (type.isValid() && type.id() != QMetaType::QString)
-                    v.convert(type);
                 break;
             }
             r.setValue(i, v);
