@@ -12,10 +12,10 @@ namespace
 
 const QString unknownName = QStringLiteral("Tanımsız Personel");
 
-// The decision reads with single-table statements on indexed columns and does the joins of the
-// rules itself (a period's rights, the passes of a period, the passes of periods that still
-// exist): each statement costs the server little more than a round trip, whatever the size of the
-// pass history.
+// The decision reads with single-table lookups on indexed columns and does the joins of the rules
+// itself (a period's rights, the passes of a period, the passes of periods that still exist), with
+// the same answers as joined queries: each lookup stays as cheap as the server allows, whatever
+// the size of the pass history, and is run only when the rule before it has passed.
 const char *const kartSorgusu =
     "select id, kartno, adi, soyadi, giristarihi, cikistarihi, kalankontor, yemek_tip, "
     "kapiyetki, AzamiHak from personel_kartlari where kartno=?";

@@ -13,7 +13,8 @@ private slots:
         TestDatabase t;
         REQUIRE_DB(t);
         t.exec("insert into personel_kartlari (kartno, adi) values ('1','A'),('2','B')");
-        t.exec("insert into yemek_kontur (personel_id, tarih, miktar) values (1,'2024-01-01',5),(1,'2024-01-02',6),"
+        t.exec("insert into yemek_kontur (personel_id, tarih, miktar) values "
+               "(1,'2024-01-01',5),(1,'2024-01-02',6),"
                "(2,'2024-01-01',7)");
         Dataset master("PersonelTable"), detail("konturtable");
         master.setDatabase(t.db());
@@ -58,7 +59,8 @@ private slots:
         d.edit();
         d.setValue("adi", "Ali");
         d.post();
-        QCOMPARE(t.scalar("select concat(adi,' ',soyadi) from personel_kartlari").toString(), QStringLiteral("Ali Yılmaz"));
+        QCOMPARE(t.scalar("select concat(adi,' ',soyadi) from personel_kartlari").toString(),
+                 QStringLiteral("Ali Yılmaz"));
         QCOMPARE(d.value("soyadi").toString(), QStringLiteral("Yılmaz"));
     }
 
@@ -105,7 +107,8 @@ private slots:
     {
         TestDatabase t;
         REQUIRE_DB(t);
-        t.exec("insert into hareketler (kartno, tarih, saat) values ('a','2024-01-01','10:00'),('b','2024-01-01','11:00')");
+        t.exec("insert into hareketler (kartno, tarih, saat) values "
+               "('a','2024-01-01','10:00'),('b','2024-01-01','11:00')");
         Dataset d("harekettable");
         d.setDatabase(t.db());
         d.setSql("select * from hareketler order by tarih, saat");
@@ -115,7 +118,8 @@ private slots:
         d.refresh();
         QCOMPARE(d.value("kartno").toString(), QStringLiteral("b"));
         QCOMPARE(d.count(), 3);
-        t.exec("insert into hareketler (kartno, tarih, saat) values ('d','2024-01-01','13:00'),('e','2024-01-01','14:00')");
+        t.exec("insert into hareketler (kartno, tarih, saat) values "
+               "('d','2024-01-01','13:00'),('e','2024-01-01','14:00')");
         QSignalSpy inserted(&d, &QAbstractItemModel::rowsInserted);
         QCOMPARE(d.appendNewRows(), 2);
         QCOMPARE(inserted.count(), 1);
@@ -130,16 +134,18 @@ private slots:
     {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("insert");
-        QTest::newRow("personnel") << "select * from personel_kartlari order by kartno"
-                                   << "insert into personel_kartlari (kartno, adi, soyadi, sirket_kod, ucret1, "
-                                      "giristarihi, cikistarihi, kalankontor, personelresmi, AzamiHak) values "
-                                      "('20', 'Çağrı', NULL, 200, 12.5, '0000-00-00', '2024-02-29', -3, "
-                                      "x'00ff10e2', NULL), ('21', '', 'Şen', NULL, NULL, '2024-01-01', NULL, 0, "
-                                      "NULL, 4)";
+        QTest::newRow("personnel")
+            << "select * from personel_kartlari order by kartno"
+            << "insert into personel_kartlari (kartno, adi, soyadi, sirket_kod, ucret1, "
+               "giristarihi, cikistarihi, kalankontor, personelresmi, AzamiHak) values "
+               "('20', 'Çağrı', NULL, 200, 12.5, '0000-00-00', '2024-02-29', -3, "
+               "x'00ff10e2', NULL), ('21', '', 'Şen', NULL, NULL, '2024-01-01', NULL, 0, "
+               "concat(x'00ff', repeat('B', 3000)), 4)";
         QTest::newRow("passes of the current holder")
             << "select * from personel_giriscikis order by tarih, giris_saat, id"
             << "insert into personel_giriscikis (personel_id, tarih, giris_saat, giris_izin, ogun_id, cihaz, "
-               "ucret) values (1, '2024-03-07', '12:07:00', 1, 3, 127, 4.25), (2, '2024-03-07', '12:08:00', 1, 3, "
+               "ucret) values (1, '2024-03-07', '12:07:00', 1, 3, 127, 4.25), (2, '2024-03-07', '12:08:00', "
+               "1, 3, "
                "1, 0), (1, '2024-03-08', NULL, 1, NULL, -5, 1)";
     }
     void appendedRowsEqualReadRows()
@@ -173,7 +179,8 @@ private slots:
             for (int i = 0; i < b.count(); ++i) {
                 const QString what = QString("row %1 %2").arg(row).arg(b.fieldName(i));
                 QVERIFY2(a.value(i).metaType() == b.value(i).metaType(),
-                         qPrintable(what + ": " + a.value(i).metaType().name() + " for " + b.value(i).metaType().name()));
+                         qPrintable(what + ": " + a.value(i).metaType().name() + " for " +
+                                    b.value(i).metaType().name()));
                 QVERIFY2(a.value(i) == b.value(i), qPrintable(what));
                 QVERIFY2(a.isNull(i) == b.isNull(i), qPrintable(what));
             }
