@@ -13,8 +13,7 @@ private slots:
         TestDatabase t;
         REQUIRE_DB(t);
         t.exec("insert into personel_kartlari (kartno, adi) values ('1','A'),('2','B')");
-        t.exec("insert into yemek_kontur (personel_id, tarih, miktar) values "
-               "(1,'2024-01-01',5),(1,'2024-01-02',6),"
+        t.exec("insert into yemek_kontur (personel_id, tarih, miktar) values (1,'2024-01-01',5),(1,'2024-01-02',6),"
                "(2,'2024-01-01',7)");
         Dataset master("PersonelTable"), detail("konturtable");
         master.setDatabase(t.db());
@@ -59,8 +58,7 @@ private slots:
         d.edit();
         d.setValue("adi", "Ali");
         d.post();
-        QCOMPARE(t.scalar("select concat(adi,' ',soyadi) from personel_kartlari").toString(),
-                 QStringLiteral("Ali Yılmaz"));
+        QCOMPARE(t.scalar("select concat(adi,' ',soyadi) from personel_kartlari").toString(), QStringLiteral("Ali Yılmaz"));
         QCOMPARE(d.value("soyadi").toString(), QStringLiteral("Yılmaz"));
     }
 
@@ -107,8 +105,7 @@ private slots:
     {
         TestDatabase t;
         REQUIRE_DB(t);
-        t.exec("insert into hareketler (kartno, tarih, saat) values "
-               "('a','2024-01-01','10:00'),('b','2024-01-01','11:00')");
+        t.exec("insert into hareketler (kartno, tarih, saat) values ('a','2024-01-01','10:00'),('b','2024-01-01','11:00')");
         Dataset d("harekettable");
         d.setDatabase(t.db());
         d.setSql("select * from hareketler order by tarih, saat");
@@ -118,8 +115,7 @@ private slots:
         d.refresh();
         QCOMPARE(d.value("kartno").toString(), QStringLiteral("b"));
         QCOMPARE(d.count(), 3);
-        t.exec("insert into hareketler (kartno, tarih, saat) values "
-               "('d','2024-01-01','13:00'),('e','2024-01-01','14:00')");
+        t.exec("insert into hareketler (kartno, tarih, saat) values ('d','2024-01-01','13:00'),('e','2024-01-01','14:00')");
         QSignalSpy inserted(&d, &QAbstractItemModel::rowsInserted);
         QCOMPARE(d.appendNewRows(), 2);
         QCOMPARE(inserted.count(), 1);
@@ -145,8 +141,7 @@ private slots:
             << "select * from personel_giriscikis order by tarih, giris_saat, id"
             << "insert into personel_giriscikis (personel_id, tarih, giris_saat, giris_izin, ogun_id, cihaz, "
                "ucret) values (1, '2024-03-07', '12:07:00', 1, 3, 127, 4.25), (2, '2024-03-07', '12:08:00', "
-               "1, 3, "
-               "1, 0), (1, '2024-03-08', NULL, 1, NULL, -5, 1)";
+               "1, 3, 1, 0), (1, '2024-03-08', NULL, 1, NULL, -5, 1)";
     }
     void appendedRowsEqualReadRows()
     {
