@@ -7,8 +7,9 @@
 // floor: as many round trips of "DO 1" on the same connection as the decision makes, counted by
 // the server (a holder limited to granted readers takes one look more than one who may pass at
 // every reader). The sizes are measured in turn, decision by decision, so that a busy machine
-// weighs on all of them alike. The movement list of each panel holds 100,000 rows and is kept
-// current after every decision.
+// weighs on all of them alike, and every decision and every floor finds its connection idle, as a
+// card does. The movement list of each panel holds 100,000 rows and is kept current after every
+// decision.
 //
 // Prints a table per size and, as its last line, one JSON object with every figure.
 #include "datalar.h"
@@ -113,30 +114,30 @@ public:
         QFile schema(QStringLiteral(YEMEKHANE_SOURCE_DIR "/sql/schema.sql"));
         if (!schema.open(QIODevice::ReadOnly)) die("cannot read sql/schema.sql");
         runSqlScript(m_admin, QString::fromUtf8(schema.readAll()));
-        sql("insert into yemek_ogun (id, ogun_adi, basla, bitis, ucret) values (1, 'Kahvaltı', '07:00:00', "
-            "'09:30:00', 1), (2, 'Öğle', '11:30:00', '14:00:00', 2), (3, 'Akşam', '17:30:00', '20:00:00', "
-            "3)");
-        sql("insert into cihazlar (cihazadi, cihazno, ipadres) values ('Kapı 1', 1, '10.0.0.1'), ('Kapı 2', "
-            "2, "
-            "'10.0.0.2'), ('Kapı 3', 3, '10.0.0.3'), ('Kapı 4', 4, '10.0.0.4')");
+        sql("insert into yemek_ogun (id, ogun_adi, basla, bitis, ucret) values "
+            "(1, 'Kahvaltı', '07:00:00', '09:30:00', 1), (2, 'Öğle', '11:30:00', '14:00:00', 2), "
+            "(3, 'Akşam', '17:30:00', '20:00:00', 3)");
+        sql("insert into cihazlar (cihazadi, cihazno, ipadres) values ('Kapı 1', 1, '10.0.0.1'), "
+            "('Kapı 2', 2, '10.0.0.2'), ('Kapı 3', 3, '10.0.0.3'), ('Kapı 4', 4, '10.0.0.4')");
         // Every second holder passes only at the readers granted to him.
         sql(QString("insert into personel_kartlari (id, kartno, adi, soyadi, sirket_kod, giristarihi, "
-                    "kalankontor, yemek_tip, kapiyetki, AzamiHak) select seq, lpad(seq, 5, '0'), "
-                    "concat('Ad', seq), "
-                    "concat('Soyad', seq), 1 + seq mod 3, '2020-01-01', if(seq <= 4000, 1000000000, 0), "
-                    "if(seq <= 4000, 1, 0), seq mod 2, 1000 from seq_1_to_%1")
+                    "kalankontor, yemek_tip, kapiyetki, AzamiHak) "
+                    "select seq, lpad(seq, 5, '0'), concat('Ad', seq), concat('Soyad', seq), 1 + seq mod 3, "
+                    "'2020-01-01', if(seq <= 4000, 1000000000, 0), if(seq <= 4000, 1, 0), seq mod 2, 1000 "
+                    "from seq_1_to_%1")
                 .arg(holders));
-        sql("insert into kapiyetkileri (personel_id, cihazno, yetki) select p.seq, d.seq, 1 from "
-            "seq_2_to_10000_step_2 "
-            "as p, seq_1_to_4 as d");
-        sql("insert into yemek_haklari (personel_id, tarihinden, tarihine, ogun_adi, miktar) select p.seq, "
-            "'2025-01-01', '2025-12-31', o.seq, if(p.seq <= 8000, 1000000, 1) from seq_4001_to_10000 as p, "
-            "seq_1_to_3 as o");
+        sql("insert into kapiyetkileri (personel_id, cihazno, yetki) "
+            "select p.seq, d.seq, 1 from seq_2_to_10000_step_2 as p, seq_1_to_4 as d");
+        sql("insert into yemek_haklari (personel_id, tarihinden, tarihine, ogun_adi, miktar) "
+            "select p.seq, '2025-01-01', '2025-12-31', o.seq, if(p.seq <= 8000, 1000000, 1) "
+            "from seq_4001_to_10000 as p, seq_1_to_3 as o");
         sql(QString(
                 "insert into hareketler (kartno, isim, tarih, saat, cihaz, gecisdurum, durummesaj, ogun_id) "
-                "select lpad(1 + seq mod %1, 5, '0'), concat('Ad', seq mod %1, ' Soyad'), date_sub('%2', "
-                "interval 1 + seq div 2000 day), sec_to_time(41400 + (seq * 37) mod 9000 div 60 * 60), "
-                "1 + seq mod 4, 1 + (seq mod 7 = 0), if(seq mod 7 = 0, 2, 1), 2 from seq_1_to_%3")
+                "select lpad(1 + seq mod %1, 5, '0'), concat('Ad', seq mod %1, ' Soyad'), "
+                "date_sub('%2', interval 1 + seq div 2000 day), "
+                "sec_to_time(41400 + (seq * 37) mod 9000 div 60 * 60), "
+                "1 + seq mod 4, 1 + (seq mod 7 = 0), if(seq mod 7 = 0, 2, 1), 2 "
+                "from seq_1_to_%3")
                 .arg(holders)
                 .arg(today.toString(Qt::ISODate))
                 .arg(movements));
@@ -145,22 +146,19 @@ public:
         sql("set session myisam_sort_buffer_size = 268435456");
         sql("alter table personel_giriscikis disable keys");
         sql(QString("insert into personel_giriscikis (personel_id, tarih, giris_saat, ellegiris, giris_izin, "
-                    "ogun_id, cihaz, mesaj) select 1 + (seq - 1) mod %1, date_sub('%2', interval 1 + (seq - "
-                    "1) div "
-                    "%1 day), sec_to_time(if((seq - 1) mod 3 = 0, 27000, if((seq - 1) mod 3 = 1, 43200, "
-                    "64800)) + "
-                    "(seq * 37) mod 3600 div 60 * 60), 0, 1, 1 + (seq - 1) mod 3, 1 + seq mod 4, 1 from "
-                    "seq_1_to_%3")
+                    "ogun_id, cihaz, mesaj) "
+                    "select 1 + (seq - 1) mod %1, date_sub('%2', interval 1 + (seq - 1) div %1 day), "
+                    "sec_to_time(elt(1 + (seq - 1) mod 3, 27000, 43200, 64800) + (seq * 37) mod 60 * 60), "
+                    "0, 1, 1 + (seq - 1) mod 3, 1 + seq mod 4, 1 "
+                    "from seq_1_to_%3")
                 .arg(holders)
                 .arg(today.toString(Qt::ISODate))
                 .arg(m_history));
         // Holders who used up their lunch right today.
-        sql("insert into personel_giriscikis (personel_id, tarih, giris_saat, ellegiris, giris_izin, "
-            "ogun_id, cihaz, "
-            "mesaj) select seq, '" +
-            today.toString(Qt::ISODate) +
-            "', '11:45:00', 0, 1, 2, 1, 1 from "
-            "seq_8001_to_10000");
+        sql(QString("insert into personel_giriscikis (personel_id, tarih, giris_saat, ellegiris, giris_izin, "
+                    "ogun_id, cihaz, mesaj) "
+                    "select seq, '%1', '11:45:00', 0, 1, 2, 1, 1 from seq_8001_to_10000")
+                .arg(today.toString(Qt::ISODate)));
         sql("alter table personel_giriscikis enable keys");
         return t.elapsed() / 1000.0;
     }
@@ -320,13 +318,17 @@ int main(int argc, char **argv)
         }
         next += 4;
 
+        // A card finds its connection idle, so decisions and floors are timed alike: first one
+        // decision on every site, then one floor on every site, each after the others' turns.
         QElapsedTimer t;
         for (int i = 0; i < decisions; ++i) {
-            for (auto &site : sites) {
-                for (int k = 0; k < 3; ++k) {
+            for (int k = 0; k < 3; ++k) {
+                for (auto &site : sites) {
                     t.start();
                     site->decide(kinds[k], next + i);
                     site->took[k].push_back(t.nsecsElapsed() / 1000.0);
+                }
+                for (auto &site : sites) {
                     t.start();
                     site->floor(site->trips[k][Site::doorClass(kinds[k], next + i)]);
                     site->base[k].push_back(t.nsecsElapsed() / 1000.0);
