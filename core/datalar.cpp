@@ -163,7 +163,7 @@ Statement &Tdatalar::hazirla(const char *sql)
 {
     // Keyed by the text's address: callers pass literals of their own.
     std::shared_ptr<Statement> &s = m_statements[sql];
-    if (!s || s->handle() != Statement::handleOf(baglanti))
+    if (!s || !s->isAttached())
         s = std::make_shared<Statement>(baglanti, QString::fromUtf8(sql));
     return *s;
 }
@@ -324,6 +324,17 @@ void Tdatalar::VeritabaniUpdate(int step)
         } catch (const SqlError &) {
             // Upgrade statements never stop the upgrade.
         }
+        // The indexes the access decision and the lists read by: without them every card scans
+        // the whole pass history. A site that has them already only meets ignored errors.
+        for (const char *index :
+             {"alter table personel_giriscikis add index `personel_tarih` (`personel_id`, `tarih`, `giris_izin`)",
+              "alter table personel_giriscikis add index `tarih` (`tarih`, `giris_saat`)",
+              "alter table yemek_haklari add index `personel_ogun` (`personel_id`, `ogun_adi`, `tarihinden`)",
+              "alter table yemek_kontur add index `personel_id` (`personel_id`)",
+              "alter table kapiyetkileri add index `personel_cihaz` (`personel_id`, `cihazno`)",
+              "alter table hareketler add index `tarih_saat` (`tarih`, `saat`)",
+              "alter table cihazlar add index `cihazno` (`cihazno`)"})
+            sqlcalistir(QString::fromLatin1(index));
         sqlcalistir(QStringLiteral("truncate version"));
         sqlcalistir(versionInsert(4, 3, 0, 19));
         return;

@@ -1,6 +1,7 @@
 #include "dataset.h"
 
 #include "sql.h"
+#include "statement.h"
 
 #include <QRegularExpression>
 #include <QSqlField>
@@ -49,12 +50,21 @@ Dataset::Dataset(const QString &name, QObject *parent) : QAbstractTableModel(par
     setObjectName(name);
 }
 
+Dataset::~Dataset() = default;
+
+void Dataset::setDatabase(const QSqlDatabase &db)
+{
+    m_newRows.reset();
+    m_db = db;
+}
+
 void Dataset::setSql(const QString &sql)
 {
     if (isOpen())
         close();
     m_sql = sql;
     m_table = tableOf(sql);
+    m_newRows.reset();
 }
 
 void Dataset::setMaster(Dataset *master, const QString &detailField, const QString &masterField)
@@ -95,6 +105,7 @@ void Dataset::open()
 
 void Dataset::close()
 {
+    m_newRows.reset();
     if (!isOpen())
         return;
     beginResetModel();
@@ -151,29 +162,92 @@ int Dataset::appendNewRows()
         refresh();
         return 0;
     }
-    // The id is a number the dataset holds, written into the text: one round trip, where a
-    // prepared query would need three.
-    QString sql = withCondition(m_sql, QStringLiteral("`id` > ") + QString::number(m_maxId));
-    QVariantList values;
-    if (m_master) {
-        sql = withCondition(sql, quoted(m_detailField) + QStringLiteral(" = ?"));
-        values += selectValues();
-    }
-    QSqlQuery q = execSql(m_db, sql, values);
-    QVector<QSqlRecord> rows;
-    while (q.next())
-        rows.append(q.record());
+    const QVector<QSqlRecord> rows = fetchNewRows();
     if (rows.isEmpty())
         return 0;
     const int at = int(m_rows.size());
     beginInsertRows(QModelIndex(), at, at + int(rows.size()) - 1);
-    for (const QSqlRecord &r : std::as_const(rows))
+    for (const QSqlRecord &r : rows)
         m_maxId = std::max(m_maxId, r.value(idCol).toULongLong());
     m_rows += rows;
     endInsertRows();
     if (m_current < 0)
         setCurrentRow(0);
     return int(rows.size());
+}
+
+QVector<QSqlRecord> Dataset::fetchNewRows()
+{
+    // A list kept current after every card asks for its new rows often: the statement is
+    // prepared once and its values come back in the fields' own types.
+    if (!m_newRows || !m_newRows->isAttached()) {
+        m_newRows.reset();
+        QString sql = withCondition(m_sql, QStringLiteral("`id` > ?"));
+        if (m_master)
+            sql = withCondition(sql, quoted(m_detailField) + QStringLiteral(" = ?"));
+        m_newRows = std::make_unique<Statement>(m_db, sql);
+    }
+    if (m_newRows->columnCount() != m_fields.count()) {
+        m_newRows.reset();
+        throw SqlError(QStringLiteral("%1: the columns of the statement changed").arg(name()), m_sql);
+    }
+    QVariantList values{m_maxId};
+    if (m_master)
+        values += selectValues();
+    m_newRows->exec(values);
+    QVector<QSqlRecord> rows;
+    while (m_newRows->next()) {
+        QSqlRecord r = m_fields;
+        for (int i = 0; i < r.count(); ++i) {
+            const QMetaType type = r.field(i).metaType();
+            if (m_newRows->isNull(i)) {
+                r.setValue(i, QVariant(type));
+                continue;
+            }
+            // The values take the types the driver gives a full read of the same columns.
+            QVariant v;
+            switch (type.id()) {
+            case QMetaType::LongLong:
+                v = m_newRows->text(i).toLongLong();
+                break;
+            case QMetaType::ULongLong:
+                v = m_newRows->text(i).toULongLong();
+                break;
+            case QMetaType::Char:
+            case QMetaType::Short:
+            case QMetaType::Int:
+                v = m_newRows->text(i).toInt();
+                break;
+            case QMetaType::UChar:
+            case QMetaType::UShort:
+            case QMetaType::UInt:
+                v = m_newRows->text(i).toUInt();
+                break;
+            case QMetaType::Double:
+                v = m_newRows->text(i).toDouble();
+                break;
+            case QMetaType::QDate:
+                // The zero date reads as no date.
+                v = QDate::fromString(m_newRows->text(i), Qt::ISODate);
+                break;
+            case QMetaType::QTime:
+                v = QTime::fromString(m_newRows->text(i), Qt::ISODate);
+                break;
+            case QMetaType::QDateTime:
+                v = QDateTime::fromString(m_newRows->text(i), Qt::ISODate);
+                break;
+            case QMetaType::QByteArray:
+                v = m_newRows->bytes(i);
+                break;
+            default:
+                v = m_newRows->text(i);
+                break;
+            }
+            r.setValue(i, v);
+        }
+        rows.append(r);
+    }
+    return rows;
 }
 
 bool Dataset::appendRecord(const QVariant &id)

@@ -6,6 +6,9 @@
 #include <QSqlRecord>
 #include <QVector>
 #include <functional>
+#include <memory>
+
+class Statement;
 
 // A query with a current row, edit and insert states, post, cancel, delete, refresh, locate and
 // master-detail links: the unit the windows bind to (grids through the model, editors through
@@ -20,9 +23,10 @@ public:
     enum class State { Inactive, Browse, Edit, Insert };
 
     Dataset(const QString &name, QObject *parent = nullptr);
+    ~Dataset() override;
 
     QString name() const { return objectName(); }
-    void setDatabase(const QSqlDatabase &db) { m_db = db; }
+    void setDatabase(const QSqlDatabase &db);
     QSqlDatabase database() const { return m_db; }
 
     // The select statement. The table written by post and delete is the one after "from", unless
@@ -113,6 +117,7 @@ private:
     void masterMoved();
     int idColumn() const { return m_fields.indexOf(QStringLiteral("id")); }
     void noteId(const QVariant &id);
+    QVector<QSqlRecord> fetchNewRows();
 
     QSqlDatabase m_db;
     QString m_sql;
@@ -128,5 +133,7 @@ private:
     qulonglong m_maxId = 0; // greatest id held, where appendNewRows goes on from
     QSqlRecord m_buffer;   // the row being edited or inserted
     int m_insertRow = -1;  // where an inserted row stands while it is being edited
+    // The statement of appendNewRows, prepared once.
+    std::unique_ptr<Statement> m_newRows;
     QString m_lastError;
 };

@@ -3,39 +3,31 @@
 #include "datalar.h"
 #include "kayit.h"
 
+#include <QMap>
+#include <QSet>
+#include <algorithm>
+
 namespace
 {
 
 const QString unknownName = QStringLiteral("Tanımsız Personel");
 
-// The card row and, in the same round trip, whether a door permission row grants this reader.
+// The decision reads with single-table lookups on indexed columns and does the joins of the rules
+// itself (a period's rights, the passes of a period, the passes of periods that still exist), with
+// the same answers as joined queries: each lookup stays as cheap as the server allows, whatever
+// the size of the pass history, and is run only when the rule before it has passed.
 const char *const kartSorgusu =
-    "select k.id, k.kartno, k.adi, k.soyadi, k.giristarihi, k.cikistarihi, k.kalankontor, k.yemek_tip, "
-    "k.kapiyetki, k.AzamiHak, exists(select 1 from kapiyetkileri as y where (y.personel_id=k.id) and "
-    "(y.cihazno=?) and (y.yetki=\"1\")) as yetkili from personel_kartlari as k where k.kartno=?";
-
-// Credit holders: the current periods in the server's order (the first one is the period of the
-// pass) and the holder's allowed passes of the day in periods that still exist (daily limit).
-const char *const kontorSorgusu =
-    "select o.id, (select count(p.id) from yemek_ogun as y inner join personel_giriscikis as p on "
-    "(y.id=p.ogun_id) and (p.personel_id=?) where (p.tarih=?) and (p.giris_izin=\"1\")) as gunluk "
-    "from yemek_ogun as o where (o.basla<=?) and (o.bitis>=?)";
-
-// Rights holders, in one round trip: kind 0 the rights of the current periods summed over every
-// rights row that covers the day, kind 1 the allowed passes of the day per current period, kind 2
-// the allowed passes of the day in periods that still exist (daily limit).
+    "select id, kartno, adi, soyadi, giristarihi, cikistarihi, kalankontor, yemek_tip, "
+    "kapiyetki, AzamiHak from personel_kartlari where kartno=?";
+const char *const kapiSorgusu =
+    "select 1 from kapiyetkileri where (personel_id=?) and (cihazno=?) and (yetki=\"1\") limit 1";
+// Every period in the server's order, each with whether it covers the time text: the first current
+// one is the period of a credit pass, and only passes of existing periods count.
+const char *const ogunSorgusu = "select id, (basla<=?) and (bitis>=?) from yemek_ogun";
 const char *const hakSorgusu =
-    "select 0 as tur, y.id, sum(yh.miktar) as miktar from yemek_ogun as y inner join yemek_haklari as yh "
-    "on (y.id=yh.ogun_adi) and (yh.personel_id=?) and (yh.tarihinden<=?) and (yh.tarihine>=?) "
-    "where (y.basla<=?) and (y.bitis>=?) group by y.id "
-    "union all "
-    "select 1, y.id, count(p.id) from yemek_ogun as y inner join personel_giriscikis as p on "
-    "(y.id=p.ogun_id) and (p.personel_id=?) where (y.basla<=?) and (y.bitis>=?) and (p.giris_izin=\"1\") "
-    "and (p.tarih=?) group by y.id "
-    "union all "
-    "select 2, 0, count(p.id) from yemek_ogun as y inner join personel_giriscikis as p on "
-    "(y.id=p.ogun_id) and (p.personel_id=?) where (p.tarih=?) and (p.giris_izin=\"1\") "
-    "order by 1, 2";
+    "select ogun_adi, miktar from yemek_haklari where (personel_id=?) and (tarihinden<=?) and (tarihine>=?)";
+const char *const gunSorgusu =
+    "select ogun_id from personel_giriscikis where (personel_id=?) and (tarih=?) and (giris_izin=\"1\")";
 
 const char *const kontorDus = "update personel_kartlari set kalankontor=kalankontor-1 where id=?";
 
@@ -52,13 +44,15 @@ void setOutcome(Decision &k, Decision::Outcome outcome, int gecisdurum, int duru
 
 void addCheck(Decision &k, const char *name, bool passed, const QString &detail = QString())
 {
-    k.checks.append(Check{QString::fromLatin1(name), passed, detail});
+    k.checks.append(Check{name, passed, detail});
 }
 
 // A date column as the decision reads it: null and the zero date are "no date".
 QDate dateOf(const QString &text)
 {
-    return QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    if (text.size() != 10 || text[4] != u'-' || text[7] != u'-') return QDate();
+    return QDate(QStringView(text).left(4).toInt(), QStringView(text).mid(5, 2).toInt(),
+                 QStringView(text).mid(8, 2).toInt());
 }
 
 QString dailyDetail(qint64 count, qint64 limit)
@@ -143,7 +137,7 @@ Decision decide(Tdatalar &datalar, const QString &card, int cihaz, const QDateTi
     }
 
     Statement &kart = datalar.hazirla(kartSorgusu);
-    kart.exec({cihaz, card});
+    kart.exec({card});
     if (!kart.next()) {
         addCheck(k, "card", false, QStringLiteral("not registered"));
         k.kartno = card;
@@ -160,17 +154,21 @@ Decision decide(Tdatalar &datalar, const QString &card, int cihaz, const QDateTi
     const qint64 yemekTip = kart.integer(7);
     const int kapiyetki = int(kart.integer(8) & 0xff);
     const qint64 azamiHak = kart.integer(9);
-    const bool yetkili = kart.integer(10) != 0;
     addCheck(k, "card", true, QStringLiteral("holder %1").arg(k.personelId));
 
-    if (!yetkili && kapiyetki != 1) {
-        addCheck(k, "reader_permission", false, QStringLiteral("no permission for device %1").arg(cihaz));
-        setOutcome(k, O::R3, 2, 9, 0, -77);
-        return k;
+    // A holder who may pass at every reader needs no look at his permission rows.
+    if (kapiyetki != 1) {
+        Statement &kapi = datalar.hazirla(kapiSorgusu);
+        kapi.exec({k.personelId, cihaz});
+        if (!kapi.next()) {
+            addCheck(k, "reader_permission", false, QStringLiteral("no permission for device %1").arg(cihaz));
+            setOutcome(k, O::R3, 2, 9, 0, -77);
+            return k;
+        }
+        addCheck(k, "reader_permission", true, QStringLiteral("granted for device %1").arg(cihaz));
+    } else {
+        addCheck(k, "reader_permission", true, QStringLiteral("every reader"));
     }
-    addCheck(k, "reader_permission", true,
-             kapiyetki == 1 ? QStringLiteral("every reader")
-                            : QStringLiteral("granted for device %1").arg(cihaz));
 
     const QString dates = QStringLiteral("%1 to %2")
                               .arg(giris.isValid() ? giris.toString(Qt::ISODate) : QStringLiteral("-"),
@@ -182,16 +180,38 @@ Decision decide(Tdatalar &datalar, const QString &card, int cihaz, const QDateTi
     }
     addCheck(k, "employment_dates", true, dates);
 
+    // Periods: all ids (passes of deleted periods count nowhere) and the current ones in order.
+    QSet<qint64> periodIds;
+    QList<qint64> current;
+    {
+        Statement &ogun = datalar.hazirla(ogunSorgusu);
+        ogun.exec({timeText, timeText});
+        while (ogun.next()) {
+            if (ogun.isNull(0)) continue;
+            periodIds.insert(ogun.integer(0));
+            if (ogun.integer(1) != 0) current.append(ogun.integer(0));
+        }
+    }
+    // The holder's allowed passes of the day, by period.
+    auto todaysPasses = [&]() {
+        QList<qint64> passes;
+        Statement &gun = datalar.hazirla(gunSorgusu);
+        gun.exec({k.personelId, dateText});
+        while (gun.next())
+            if (!gun.isNull(0)) passes.append(gun.integer(0));
+        return passes;
+    };
+    auto dailyCount = [&](const QList<qint64> &passes) {
+        return std::count_if(passes.begin(), passes.end(), [&](qint64 p) { return periodIds.contains(p); });
+    };
+
     if (yemekTip != 0) {
-        Statement &q = datalar.hazirla(kontorSorgusu);
-        q.exec({k.personelId, dateText, timeText, timeText});
-        if (!q.next()) {
+        if (current.isEmpty()) {
             addCheck(k, "meal_period", false, QStringLiteral("no period at ") + timeText);
             setOutcome(k, O::R5, 2, 4, -1, -44);
             return k;
         }
-        const int period = int(q.integer(0));
-        const qint64 daily = q.integer(1);
+        const int period = int(current.first());
         addCheck(k, "meal_period", true, QStringLiteral("period %1").arg(period));
         if (yemekTip != 1) {
             // Neither rights nor credits: refused as having no meal right.
@@ -205,40 +225,30 @@ Decision decide(Tdatalar &datalar, const QString &card, int cihaz, const QDateTi
             return k;
         }
         addCheck(k, "credit", true, QStringLiteral("kalankontor %1").arg(kalankontor));
-        if (azamiHak != 0 && daily >= azamiHak) {
-            addCheck(k, "daily_limit", false, dailyDetail(daily, azamiHak));
-            setOutcome(k, O::R7, 2, 10, period, -33);
-            return k;
+        if (azamiHak != 0) {
+            const qint64 daily = dailyCount(todaysPasses());
+            if (daily >= azamiHak) {
+                addCheck(k, "daily_limit", false, dailyDetail(daily, azamiHak));
+                setOutcome(k, O::R7, 2, 10, period, -33);
+                return k;
+            }
+            addCheck(k, "daily_limit", true, dailyDetail(daily, azamiHak));
+        } else {
+            addCheck(k, "daily_limit", true, QStringLiteral("no limit"));
         }
-        addCheck(k, "daily_limit", true,
-                 azamiHak != 0 ? dailyDetail(daily, azamiHak) : QStringLiteral("no limit"));
         k.decrementCredit = true;
         setOutcome(k, O::A1, 1, 1, period, int(kalankontor - 1));
         return k;
     }
 
-    Statement &q = datalar.hazirla(hakSorgusu);
-    q.exec({k.personelId, dateText, dateText, timeText, timeText, k.personelId, timeText, timeText, dateText,
-            k.personelId, dateText});
-    struct Right {
-        qint64 period;
-        qint64 left;
-    };
-    QList<Right> rights;
-    QList<Right> used;
-    qint64 daily = 0;
-    while (q.next()) {
-        switch (q.integer(0)) {
-        case 0:
-            rights.append({q.integer(1), q.integer(2)});
-            break;
-        case 1:
-            used.append({q.integer(1), q.integer(2)});
-            break;
-        default:
-            daily = q.integer(2);
-            break;
-        }
+    // Rights list: per current period with a rights row covering the day, the sum of the rows'
+    // amounts, in ascending period id.
+    QMap<qint64, qint64> rights;
+    if (!current.isEmpty()) {
+        Statement &hak = datalar.hazirla(hakSorgusu);
+        hak.exec({k.personelId, dateText, dateText});
+        while (hak.next())
+            if (!hak.isNull(0) && current.contains(hak.integer(0))) rights[hak.integer(0)] += hak.integer(1);
     }
     if (rights.isEmpty()) {
         addCheck(k, "meal_period", false, QStringLiteral("no period with a right at ") + timeText);
@@ -246,19 +256,25 @@ Decision decide(Tdatalar &datalar, const QString &card, int cihaz, const QDateTi
         return k;
     }
     QStringList listed;
-    for (const Right &r : std::as_const(rights))
-        listed << QStringLiteral("%1:%2").arg(r.period).arg(r.left);
+    for (auto it = rights.cbegin(); it != rights.cend(); ++it)
+        listed << QStringLiteral("%1:%2").arg(it.key()).arg(it.value());
     addCheck(k, "meal_period", true, QStringLiteral("rights by period ") + listed.join(u' '));
 
-    qint64 chosen = rights.first().period;
-    if (!used.isEmpty()) {
-        for (const Right &u : std::as_const(used))
-            for (Right &r : rights)
-                if (r.period == u.period) r.left -= u.left;
+    // Today's passes in the current periods use up the rights of their period; without any, the
+    // first listed period is taken whatever its amount.
+    const QList<qint64> passes = todaysPasses();
+    bool anyInCurrent = false;
+    for (qint64 p : passes) {
+        if (!current.contains(p)) continue;
+        anyInCurrent = true;
+        if (rights.contains(p)) --rights[p];
+    }
+    qint64 chosen = rights.firstKey();
+    if (anyInCurrent) {
         chosen = -1;
-        for (const Right &r : std::as_const(rights))
-            if (r.left > 0) {
-                chosen = r.period;
+        for (auto it = rights.cbegin(); it != rights.cend(); ++it)
+            if (it.value() > 0) {
+                chosen = it.key();
                 break;
             }
     }
@@ -268,13 +284,17 @@ Decision decide(Tdatalar &datalar, const QString &card, int cihaz, const QDateTi
         return k;
     }
     addCheck(k, "meal_rights", true, QStringLiteral("period %1").arg(chosen));
-    if (azamiHak != 0 && daily >= azamiHak) {
-        addCheck(k, "daily_limit", false, dailyDetail(daily, azamiHak));
-        setOutcome(k, O::R9, 2, 10, 0, -33);
-        return k;
+    if (azamiHak != 0) {
+        const qint64 daily = dailyCount(passes);
+        if (daily >= azamiHak) {
+            addCheck(k, "daily_limit", false, dailyDetail(daily, azamiHak));
+            setOutcome(k, O::R9, 2, 10, 0, -33);
+            return k;
+        }
+        addCheck(k, "daily_limit", true, dailyDetail(daily, azamiHak));
+    } else {
+        addCheck(k, "daily_limit", true, QStringLiteral("no limit"));
     }
-    addCheck(k, "daily_limit", true,
-             azamiHak != 0 ? dailyDetail(daily, azamiHak) : QStringLiteral("no limit"));
     setOutcome(k, O::A2, 1, 1, int(chosen), -11);
     return k;
 }
@@ -284,9 +304,11 @@ void record(Tdatalar &datalar, const Decision &k)
     if (k.suppressed()) return;
     try {
         if (k.decrementCredit) datalar.hazirla(kontorDus).exec({k.personelId});
+        const QString dateText = tarihyaz(k.date, datalar.program());
+        const QString timeText = saatyaz(k.time);
         if (k.writeConsumption)
-            giriskaydet(datalar, k.personelId, k.cihaz, k.durummesaj, k.date, k.time, 1, k.ogun_id);
-        hareketkaydet(datalar, k.cihaz, k.isim, k.kartno, k.gecisdurum, k.date, k.time, k.durummesaj,
+            giriskaydet(datalar, k.personelId, k.cihaz, k.durummesaj, dateText, timeText, 1, k.ogun_id);
+        hareketkaydet(datalar, k.cihaz, k.isim, k.kartno, k.gecisdurum, dateText, timeText, k.durummesaj,
                       k.ogun_id, k.kalan);
     } catch (const SqlError &e) {
         // No retry here: a statement may have been done already. The next card reconnects.
@@ -318,7 +340,7 @@ Decision kararver(Tdatalar &datalar, const QString &card, int cihaz)
             Decision k = decide(datalar, card, cihaz, now);
             const bool applies = datalar.program() == Program::Panel || datalar.ayarlar.cihazmodel == 0;
             k.checks.prepend(Check{
-                QStringLiteral("repeat"), true,
+                "repeat", true,
                 applies ? QStringLiteral("not a repeat within %1 seconds").arg(datalar.ayarlar.okumaaraligi)
                         : QStringLiteral("not checked for this reader family")});
             return k;

@@ -10,7 +10,7 @@ class Tdatalar;
 
 // One check on the way to a verdict, with its result: the explanation of a decision.
 struct Check {
-    QString name;
+    const char *name = "";
     bool passed = false;
     QString detail;
 };

@@ -20,9 +20,15 @@ const char *const girisInsert =
 void hareketkaydet(Tdatalar &datalar, int cihaz, const QString &isim, const QString &kartno, int gecisdurum,
                    const QDate &tarih, const QTime &saat, int durummesaj, int ogun_id, int kalan)
 {
+    hareketkaydet(datalar, cihaz, isim, kartno, gecisdurum, tarihyaz(tarih, datalar.program()), saatyaz(saat),
+                  durummesaj, ogun_id, kalan);
+}
+
+void hareketkaydet(Tdatalar &datalar, int cihaz, const QString &isim, const QString &kartno, int gecisdurum,
+                   const QString &tarih, const QString &saat, int durummesaj, int ogun_id, int kalan)
+{
     Statement &insert = datalar.hazirla(hareketInsert);
-    insert.exec({kartno, isim, tarihyaz(tarih, datalar.program()), saatyaz(saat), cihaz, gecisdurum,
-                 durummesaj, ogun_id});
+    insert.exec({kartno, isim, tarih, saat, cihaz, gecisdurum, durummesaj, ogun_id});
     // Only the new rows are fetched: re-reading a movement list of many thousand rows on every
     // card would make each decision slower as the list grows.
     if (datalar.harekettable.isOpen()) datalar.harekettable.appendNewRows();
@@ -37,10 +43,16 @@ void hareketkaydet(Tdatalar &datalar, int cihaz, const QString &isim, const QStr
 void giriskaydet(Tdatalar &datalar, qint64 personelId, int cihaz, int mesaj, const QDate &tarih,
                  const QTime &saat, int izin, int ogun_id)
 {
+    giriskaydet(datalar, personelId, cihaz, mesaj, tarihyaz(tarih, datalar.program()), saatyaz(saat), izin,
+                ogun_id);
+}
+
+void giriskaydet(Tdatalar &datalar, qint64 personelId, int cihaz, int mesaj, const QString &tarih,
+                 const QString &saat, int izin, int ogun_id)
+{
     if (izin != 1) return;
     Statement &insert = datalar.hazirla(girisInsert);
-    insert.exec({std::max<qint64>(personelId, 0), tarihyaz(tarih, datalar.program()), saatyaz(saat), izin,
-                 ogun_id, cihaz, mesaj});
+    insert.exec({std::max<qint64>(personelId, 0), tarih, saat, izin, ogun_id, cihaz, mesaj});
     // The pass list of the personnel window shows the current holder's rows only; the new row is
     // added there without re-reading the list.
     Dataset &list = datalar.GirisCikisTable;

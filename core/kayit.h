@@ -17,3 +17,10 @@ void hareketkaydet(Tdatalar &datalar, int cihaz, const QString &isim, const QStr
 // row also appears in its pass list. Throws SqlError.
 void giriskaydet(Tdatalar &datalar, qint64 personelId, int cihaz, int mesaj, const QDate &tarih,
                  const QTime &saat, int izin, int ogun_id);
+
+// The same two with the date and time texts already made (tarihyaz, saatyaz of the program), for
+// a decision that has made them once.
+void hareketkaydet(Tdatalar &datalar, int cihaz, const QString &isim, const QString &kartno, int gecisdurum,
+                   const QString &tarih, const QString &saat, int durummesaj, int ogun_id, int kalan);
+void giriskaydet(Tdatalar &datalar, qint64 personelId, int cihaz, int mesaj, const QString &tarih,
+                 const QString &saat, int izin, int ogun_id);

@@ -23,6 +23,10 @@ struct Statement::Private {
     std::vector<Column> columns;
     std::vector<MYSQL_BIND> resultBinds;
     std::vector<MYSQL_BIND> paramBinds;
+    // Bound values live here until the execution is done.
+    std::vector<long long> integers;
+    std::vector<QByteArray> texts;
+    std::vector<my_bool> nulls;
 
     [[noreturn]] void fail(const QString &sql, const char *what) const
     {
@@ -59,6 +63,9 @@ Statement::Statement(const QSqlDatabase &db, const QString &sql) : d(std::make_u
     }
     d->paramCount = mysql_stmt_param_count(d->stmt);
     d->paramBinds.resize(d->paramCount);
+    d->integers.resize(d->paramCount);
+    d->texts.resize(d->paramCount);
+    d->nulls.resize(d->paramCount);
     if (MYSQL_RES *meta = mysql_stmt_result_metadata(d->stmt)) {
         const unsigned int n = mysql_num_fields(meta);
         const MYSQL_FIELD *fields = mysql_fetch_fields(meta);
@@ -97,6 +104,12 @@ MYSQL *Statement::handle() const
     return d->mysql;
 }
 
+bool Statement::isAttached() const
+{
+    // Closing a client handle detaches its statements (a new handle may even reuse its address).
+    return d->stmt && d->mysql && d->stmt->mysql == d->mysql;
+}
+
 void Statement::exec(const QVariantList &values)
 {
     if (d->hasRows) {
@@ -109,10 +122,9 @@ void Statement::exec(const QVariantList &values)
                            .arg(values.size())
                            .arg(d->paramCount),
                        m_sql);
-    // The bound buffers must live until the execution is done.
-    std::vector<long long> integers(values.size());
-    std::vector<QByteArray> texts(values.size());
-    std::vector<my_bool> nulls(values.size());
+    auto &integers = d->integers;
+    auto &texts = d->texts;
+    auto &nulls = d->nulls;
     for (qsizetype i = 0; i < values.size(); ++i) {
         const QVariant &v = values[i];
         MYSQL_BIND &b = d->paramBinds[i];
@@ -206,6 +218,13 @@ qint64 Statement::integer(int column) const
     qint64 n = v.toLongLong(&ok);
     if (!ok) n = qint64(v.toDouble()); // sums arrive as decimals
     return n;
+}
+
+QByteArray Statement::bytes(int column) const
+{
+    if (isNull(column)) return QByteArray();
+    const Private::Column &c = d->columns[column];
+    return QByteArray(c.buffer.constData(), qsizetype(std::min<unsigned long>(c.length, c.buffer.size())));
 }
 
 quint64 Statement::lastInsertId() const

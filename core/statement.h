@@ -32,12 +32,17 @@ public:
     // Column of the current row as text (empty for null) or integer (0 for null or non-numeric).
     QString text(int column) const;
     qint64 integer(int column) const;
+    // The column's bytes as the server sent them (binary columns).
+    QByteArray bytes(int column) const;
     int columnCount() const;
     quint64 lastInsertId() const;
     quint64 affectedRows() const;
 
     QString sql() const { return m_sql; }
     st_mysql *handle() const;
+    // False once the client handle it was prepared on has been closed (a reconnection): the
+    // statement must then be prepared again on the new handle.
+    bool isAttached() const;
 
     // The client handle behind a Qt connection of the QMYSQL driver; null when the connection is
     // closed or of another driver.

@@ -25,7 +25,8 @@ void makeLegacy(const TestDatabase &t, int firstStep)
                  "silinen_yemek_kontur, silinen_kapiyetkileri";
     if (firstStep >= 2 && firstStep <= 6)
         drops << "alter table users modify sifre varchar(20) default NULL"
-              << "alter table users drop jetonozeti";
+              << "alter table users drop jetonozeti"
+              << "alter table personel_giriscikis drop index personel_tarih";
     for (const QString &s : drops)
         t.exec(s);
 }
@@ -113,6 +114,11 @@ private slots:
             QVERIFY(columnsOf(t, "users").contains("programyetkisi"));
             QVERIFY(columnsOf(t, "hareket_tampon").contains("hata"));
             QVERIFY(columnsOf(t, "users").contains("jetonozeti"));
+            // The pass history is read by holder and day through an index.
+            QCOMPARE(t.scalar("select count(*) from information_schema.STATISTICS where TABLE_SCHEMA=database() "
+                              "and TABLE_NAME='personel_giriscikis' and INDEX_NAME='personel_tarih'")
+                         .toInt(),
+                     3);
             QCOMPARE(t.scalar("select CHARACTER_MAXIMUM_LENGTH from information_schema.COLUMNS where "
                               "TABLE_SCHEMA=database() and TABLE_NAME='users' and COLUMN_NAME='sifre'")
                          .toInt(),

@@ -127,6 +127,65 @@ private slots:
         QCOMPARE(d.appendNewRows(), 0);
     }
 
+    // Rows fetched by appendNewRows carry the values and types a full read gives, for every kind
+    // of column (numbers, texts, dates, times, the zero date, nulls, binary data), also in a
+    // detail dataset.
+    void appendedRowsEqualReadRows_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("insert");
+        QTest::newRow("personnel")
+            << "select * from personel_kartlari order by kartno"
+            << "insert into personel_kartlari (kartno, adi, soyadi, sirket_kod, ucret1, "
+               "giristarihi, cikistarihi, kalankontor, personelresmi, AzamiHak) values "
+               "('20', 'Çağrı', NULL, 200, 12.5, '0000-00-00', '2024-02-29', -3, "
+               "x'00ff10e2', NULL), ('21', '', 'Şen', NULL, NULL, '2024-01-01', NULL, 0, "
+               "concat(x'00ff', repeat('B', 3000)), 4)";
+        QTest::newRow("passes of the current holder")
+            << "select * from personel_giriscikis order by tarih, giris_saat, id"
+            << "insert into personel_giriscikis (personel_id, tarih, giris_saat, giris_izin, ogun_id, cihaz, "
+               "ucret) values (1, '2024-03-07', '12:07:00', 1, 3, 127, 4.25), (2, '2024-03-07', '12:08:00', "
+               "1, 3, 1, 0), (1, '2024-03-08', NULL, 1, NULL, -5, 1)";
+    }
+    void appendedRowsEqualReadRows()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, insert);
+        TestDatabase t;
+        REQUIRE_DB(t);
+        t.exec("insert into personel_kartlari (id, kartno) values (1, '1'), (2, '2')");
+        Dataset master("m"), live("live"), read("read");
+        for (Dataset *d : {&master, &live, &read})
+            d->setDatabase(t.db());
+        master.setSql("select * from personel_kartlari order by kartno");
+        master.open();
+        live.setSql(sql);
+        read.setSql(sql);
+        if (sql.contains("giriscikis")) {
+            live.setMaster(&master);
+            read.setMaster(&master);
+        }
+        live.open();
+        const int before = live.count();
+        t.exec(insert);
+        const int added = live.appendNewRows();
+        read.open();
+        QVERIFY(added > 0);
+        QCOMPARE(live.count(), read.count());
+        QCOMPARE(before + added, read.count());
+        for (int row = 0; row < read.count(); ++row) {
+            const QSqlRecord a = live.record(row), b = read.record(row);
+            for (int i = 0; i < b.count(); ++i) {
+                const QString what = QString("row %1 %2").arg(row).arg(b.fieldName(i));
+                QVERIFY2(a.value(i).metaType() == b.value(i).metaType(),
+                         qPrintable(what + ": " + a.value(i).metaType().name() + " for " +
+                                    b.value(i).metaType().name()));
+                QVERIFY2(a.value(i) == b.value(i), qPrintable(what));
+                QVERIFY2(a.isNull(i) == b.isNull(i), qPrintable(what));
+            }
+        }
+    }
+
     void detailConditionJoinsAnExistingWhere()
     {
         TestDatabase t;

@@ -13,8 +13,7 @@
 #include <QTextStream>
 #include <cstdio>
 
-namespace
-{
+namespace {
 
 void printJson(const QJsonObject &o)
 {
@@ -29,9 +28,8 @@ int fail(const QString &message)
     return 1;
 }
 
-const char *const usage =
-    "usage: yemekhane-cli upgrade --ini PATH\n"
-    "       yemekhane-cli decide --ini PATH [--program manager|panel] [--family N] [--dry-run]";
+const char *const usage = "usage: yemekhane-cli upgrade --ini PATH\n"
+                          "       yemekhane-cli decide --ini PATH [--program manager|panel] [--family N] [--dry-run]";
 
 // Connects as the management program does (schema upgrade, first user of an empty `users`
 // table), without emptying the movement list.
@@ -40,7 +38,8 @@ int upgrade(const QString &iniPath)
     IniFile ini(iniPath);
     Tdatalar datalar(Program::Manager, &ini);
     QString error;
-    if (!datalar.baglan(&error)) return fail(QStringLiteral("cannot connect to the database: ") + error);
+    if (!datalar.baglan(&error))
+        return fail(QStringLiteral("cannot connect to the database: ") + error);
     try {
         datalar.Guncelle();
         datalar.ilkKullanici();
@@ -50,8 +49,7 @@ int upgrade(const QString &iniPath)
     QJsonArray steps;
     for (int s : datalar.stepsRun())
         steps.append(s);
-    printJson(
-        QJsonObject{{QStringLiteral("steps"), steps}, {QStringLiteral("version"), datalar.storedVersion()}});
+    printJson(QJsonObject{{QStringLiteral("steps"), steps}, {QStringLiteral("version"), datalar.storedVersion()}});
     return 0;
 }
 
@@ -59,7 +57,7 @@ QJsonObject decisionJson(const Decision &k, bool recorded)
 {
     QJsonArray checks;
     for (const Check &c : k.checks)
-        checks.append(QJsonObject{{QStringLiteral("check"), c.name},
+        checks.append(QJsonObject{{QStringLiteral("check"), QString::fromLatin1(c.name)},
                                   {QStringLiteral("passed"), c.passed},
                                   {QStringLiteral("detail"), c.detail}});
     return QJsonObject{
@@ -98,7 +96,7 @@ int decideCards(const QString &iniPath, Program program, int family, bool dryRun
     while (in.readLineInto(&line)) {
         ++lineNo;
         if (line.trimmed().isEmpty()) continue;
-        const QStringList parts = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const QStringList parts = line.simplified().split(QLatin1Char(' '));
         bool deviceOk = false;
         const int device = parts.size() >= 2 ? parts[1].toInt(&deviceOk) : 0;
         QDateTime moment = QDateTime::currentDateTime();
@@ -139,7 +137,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    if (args.isEmpty()) return fail(QString::fromLatin1(usage));
+    if (args.isEmpty())
+        return fail(QString::fromLatin1(usage));
     const QString command = args.takeFirst();
     QString iniPath;
     Program program = Program::Manager;
@@ -166,9 +165,13 @@ int main(int argc, char **argv)
             return fail(QStringLiteral("unknown argument: ") + args[i]);
         }
     }
-    if (iniPath.isEmpty()) return fail(QStringLiteral("--ini PATH is required"));
-    if (!QFileInfo::exists(iniPath)) return fail(QStringLiteral("settings file not found: ") + iniPath);
-    if (command == QLatin1String("upgrade")) return upgrade(iniPath);
-    if (decide) return decideCards(iniPath, program, family, dryRun);
+    if (iniPath.isEmpty())
+        return fail(QStringLiteral("--ini PATH is required"));
+    if (!QFileInfo::exists(iniPath))
+        return fail(QStringLiteral("settings file not found: ") + iniPath);
+    if (command == QLatin1String("upgrade"))
+        return upgrade(iniPath);
+    if (decide)
+        return decideCards(iniPath, program, family, dryRun);
     return fail(QString::fromLatin1(usage));
 }
