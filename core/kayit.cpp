@@ -30,8 +30,10 @@ void hareketkaydet(Tdatalar &datalar, int cihaz, const QString &isim, const QStr
     Statement &insert = datalar.hazirla(hareketInsert);
     insert.exec({kartno, isim, tarih, saat, cihaz, gecisdurum, durummesaj, ogun_id});
     // Only the new rows are fetched: re-reading a movement list of many thousand rows on every
-    // card would make each decision slower as the list grows.
-    if (datalar.harekettable.isOpen()) datalar.harekettable.appendNewRows();
+    // card would make each decision slower as the list grows. When this row is not among them,
+    // the table was emptied meanwhile (its numbering starts again) and the list is read afresh.
+    if (datalar.harekettable.isOpen() && datalar.harekettable.appendNewRows() == 0)
+        datalar.harekettable.refresh();
 
     ReaderLink *link = datalar.readerLink();
     if (!link) return;

@@ -457,6 +457,34 @@ private slots:
         QCOMPARE(list.count(), 2);
     }
 
+    // The other program empties the movement table (its start, "Tabloyu Temizle"): the numbering
+    // starts again, and the movement list still shows the table as it is after the next pass.
+    void movementListAfterTheTableWasEmptied_data()
+    {
+        QTest::addColumn<int>("program");
+        QTest::newRow("management program") << int(Program::Manager);
+        QTest::newRow("panel program") << int(Program::Panel);
+    }
+    void movementListAfterTheTableWasEmptied()
+    {
+        QFETCH(int, program);
+        Site s(Program(program), 1);
+        REQUIRE_SITE(s);
+        s.run({credit});
+        QVERIFY(s.datalar.baglantikur());
+        Dataset &moves = s.datalar.harekettable;
+        QTime time(12, 0);
+        for (int i = 0; i < 3; ++i, time = time.addSecs(60))
+            s.at(time.toString("HH:mm:ss"), "99999");
+        QCOMPARE(moves.count(), 3);
+
+        s.t.exec("truncate hareketler");
+        s.at("12:20:00", "00011");
+        QCOMPARE(moves.count(), 1);
+        QCOMPARE(moves.value(0, "kartno").toString(), QString("00011"));
+        QCOMPARE(moves.value(0, "gecisdurum").toInt(), 1);
+    }
+
     // A statement that fails after a write ends the decision with the error: nothing is done
     // twice and no reply is sent.
     void failureAfterAWriteIsNotRetried()
