@@ -1,4 +1,5 @@
 #include "datalar.h"
+#include "datasetnavigator.h"
 #include "dialogs.h"
 #include "inifile.h"
 #include "panelargs.h"
@@ -13,11 +14,13 @@
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -176,6 +179,51 @@ private slots:
         ini.writeString("login", "port", port);
         QVERIFY(state.wait(5000));
         QVERIFY(program.isConnected());
+    }
+
+    // Typing in a cell holds the row in edit state: a reader's state update meanwhile leaves the
+    // open editor alone, Return stores the cell in `cihazlar`, the navigator's cancel reverts it.
+    void gridEditIsHeldAgainstStateUpdates()
+    {
+        TestDatabase t;
+        REQUIRE_DB(t);
+        addReader(t, 3, 1, 0);
+        PanelProgram program(PanelArgs::parse({"edit"}), t.iniPath());
+        program.olustur();
+        ScriptedDialogs dialogs;
+        Tpanelform form(program, dialogs, false);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTRY_COMPARE_WITH_TIMEOUT(durum(t, 3), 2, 10000);
+        Dataset &cihazlar = program.datalar().cihaztable;
+        QTableView *grid = form.grid();
+        const QModelIndex ad = grid->model()->index(0, cihazlar.fieldIndex("cihazadi"));
+        const auto adi = [&t] { return t.scalar("select cihazadi from cihazlar where cihazno=3").toString(); };
+
+        grid->setCurrentIndex(ad);
+        grid->edit(ad);
+        auto *editor = qobject_cast<QLineEdit *>(grid->indexWidget(ad));
+        QVERIFY(editor);
+        editor->setText("Yemekhane Arka");
+        program.link().UpdateState(3, true);
+        QCOMPARE(durum(t, 3), 1);
+        QCOMPARE(grid->indexWidget(ad), editor);
+        QCOMPARE(cihazlar.state(), Dataset::State::Edit);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(adi(), QStringLiteral("Yemekhane Arka"));
+        QCOMPARE(cihazlar.state(), Dataset::State::Browse);
+
+        grid->edit(ad);
+        editor = qobject_cast<QLineEdit *>(grid->indexWidget(ad));
+        QVERIFY(editor);
+        editor->setText("Vazgeçildi");
+        auto *navigator = form.findChild<DatasetNavigator *>();
+        QVERIFY(navigator->button(DatasetNavigator::Cancel)->isEnabled());
+        navigator->run(DatasetNavigator::Cancel);
+        QTRY_VERIFY(!grid->indexWidget(ad));
+        QCOMPARE(cihazlar.state(), Dataset::State::Browse);
+        QCOMPARE(adi(), QStringLiteral("Yemekhane Arka"));
+        QCOMPARE(cihazlar.value(QStringLiteral("cihazadi")).toString(), QStringLiteral("Yemekhane Arka"));
     }
 
     void windowHidesOnCloseAndAsksBeforeExit()
