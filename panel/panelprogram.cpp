@@ -130,7 +130,13 @@ void PanelProgram::kartOkundu(int cihazno, const QString &kartno)
         return;
     try {
         kartkontrol(*m_datalar, kartno, cihazno);
+        if (m_kararHatasiVar) {
+            // The database is back: the error line goes.
+            m_kararHatasiVar = false;
+            emit baglantiDurumu(true, QString());
+        }
     } catch (const SqlError &e) {
+        m_kararHatasiVar = true;
         emit kararHatasi(e.message());
     }
 }

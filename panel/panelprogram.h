@@ -75,4 +75,5 @@ private:
     bool m_shown = false;
     bool m_readersStarted = false;
     bool m_closing = false;
+    bool m_kararHatasiVar = false;
 };
