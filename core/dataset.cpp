@@ -131,13 +131,15 @@ void Dataset::refresh()
 void Dataset::load(const QVariant &keepId)
 {
     postDetails();
-    QSqlQuery q = execSql(m_db, selectText(), selectValues());
+    const QVariantList values = selectValues();
+    QSqlQuery q = execSql(m_db, selectText(), values);
     QVector<QSqlRecord> rows;
     while (q.next())
         rows.append(q.record());
     beginResetModel();
     m_fields = q.record();
     m_rows = std::move(rows);
+    m_loadedFor = values;
     m_insertRow = -1;
     int current = m_rows.isEmpty() ? -1 : 0;
     const int idCol = idColumn();
@@ -328,7 +330,8 @@ void Dataset::masterMoved()
         return;
     if (m_state == State::Edit || m_state == State::Insert)
         cancel();
-    load(QVariant());
+    // A master re-read on the same row (after every save of a holder) keeps the detail's row.
+    load(selectValues() == m_loadedFor ? value(QStringLiteral("id")) : QVariant());
 }
 
 void Dataset::setCurrentRow(int row)

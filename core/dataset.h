@@ -129,6 +129,7 @@ private:
     bool m_readOnly = false;
     QPointer<Dataset> m_master;
     QList<QPointer<Dataset>> m_details;
+    QVariantList m_loadedFor; // the master value the rows were read for
     QString m_detailField, m_masterField;
 
     QSqlRecord m_fields;

@@ -36,6 +36,12 @@ private slots:
         QCOMPARE(t.scalar("select count(*) from yemek_kontur where personel_id=2").toInt(), 2);
         QCOMPARE(detail.value("personel_id").toInt(), 2);
         QVERIFY(detail.value("id").toInt() > 0);
+
+        // A master re-read that stays on the same row (as after every save of a holder) leaves
+        // the detail on its row.
+        QVERIFY(detail.locate("miktar", 7));
+        master.refresh();
+        QCOMPARE(detail.value("miktar").toInt(), 7);
     }
 
     // A new row not yet saved is saved before the cursor goes elsewhere, and the cursor lands on
