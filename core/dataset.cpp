@@ -69,12 +69,15 @@ void Dataset::setSql(const QString &sql)
 
 void Dataset::setMaster(Dataset *master, const QString &detailField, const QString &masterField)
 {
-    if (m_master)
+    if (m_master) {
         disconnect(m_master, nullptr, this, nullptr);
+        m_master->m_details.removeAll(QPointer<Dataset>(this));
+    }
     m_master = master;
     m_detailField = detailField;
     m_masterField = masterField;
     if (master) {
+        master->m_details.append(this);
         connect(master, &Dataset::currentRowChanged, this, &Dataset::masterMoved);
         connect(master, &Dataset::opened, this, &Dataset::masterMoved);
     }
@@ -118,20 +121,25 @@ void Dataset::close()
 
 void Dataset::refresh()
 {
-    if (m_state == State::Edit || m_state == State::Insert)
+    // What was typed is saved first, as on every other move of the cursor.
+    if (m_readOnly)
         cancel();
+    post();
     load(value(QStringLiteral("id")));
 }
 
 void Dataset::load(const QVariant &keepId)
 {
-    QSqlQuery q = execSql(m_db, selectText(), selectValues());
+    postDetails();
+    const QVariantList values = selectValues();
+    QSqlQuery q = execSql(m_db, selectText(), values);
     QVector<QSqlRecord> rows;
     while (q.next())
         rows.append(q.record());
     beginResetModel();
     m_fields = q.record();
     m_rows = std::move(rows);
+    m_loadedFor = values;
     m_insertRow = -1;
     int current = m_rows.isEmpty() ? -1 : 0;
     const int idCol = idColumn();
@@ -298,13 +306,32 @@ void Dataset::setState(State s)
     emit stateChanged(s);
 }
 
+void Dataset::postDetails()
+{
+    for (const QPointer<Dataset> &d : std::as_const(m_details))
+        if (d)
+            d->post();
+}
+
+int Dataset::rowOfId(const QVariant &id) const
+{
+    const int idCol = idColumn();
+    if (idCol < 0 || id.isNull())
+        return -1;
+    for (int i = 0; i < m_rows.size(); ++i)
+        if (m_rows[i].value(idCol) == id)
+            return i;
+    return -1;
+}
+
 void Dataset::masterMoved()
 {
     if (!isOpen())
         return;
     if (m_state == State::Edit || m_state == State::Insert)
         cancel();
-    load(QVariant());
+    // A master re-read on the same row (after every save of a holder) keeps the detail's row.
+    load(selectValues() == m_loadedFor ? value(QStringLiteral("id")) : QVariant());
 }
 
 void Dataset::setCurrentRow(int row)
@@ -314,8 +341,19 @@ void Dataset::setCurrentRow(int row)
     row = std::clamp(row, 0, int(m_rows.size()) - 1);
     if (row == m_current)
         return;
-    if (m_state == State::Edit || m_state == State::Insert)
-        post();
+    // Saving what is being typed here or in a detail runs rules that may re-read and re-sort the
+    // rows: the target is found again by its id.
+    const QVariant target = m_rows[row].value(QStringLiteral("id"));
+    post();
+    postDetails();
+    const int again = rowOfId(target);
+    if (again >= 0)
+        row = again;
+    if (m_rows.isEmpty())
+        return;
+    row = std::min(row, int(m_rows.size()) - 1);
+    if (row == m_current)
+        return;
     m_current = row;
     emit currentRowChanged(row);
 }
@@ -325,6 +363,9 @@ bool Dataset::locate(const QString &field, const QVariant &value)
     const int col = m_fields.indexOf(field);
     if (col < 0)
         return false;
+    // The row being typed is saved first, so that it can be found and the rows searched are the
+    // ones the save leaves.
+    post();
     for (int i = 0; i < m_rows.size(); ++i) {
         const QVariant v = m_rows[i].value(col);
         if (v == value || (!v.isNull() && v.toString() == value.toString())) {
@@ -376,6 +417,7 @@ void Dataset::append()
         throw SqlError(QStringLiteral("%1: veri kümesi kapalı").arg(name()), m_sql);
     if (m_state == State::Edit || m_state == State::Insert)
         post();
+    postDetails();
     QSqlRecord r = m_fields;
     for (int i = 0; i < r.count(); ++i)
         r.setNull(i);
@@ -492,14 +534,23 @@ void Dataset::deleteCurrent()
         return;
     if (m_readOnly)
         throw SqlError(QStringLiteral("%1: salt okunur").arg(name()), m_sql);
+    const QVariant id = m_rows[m_current].value(QStringLiteral("id"));
     if (beforeDelete)
         beforeDelete(*this);
-    execSql(m_db, QStringLiteral("delete from %1 where `id` = ?").arg(quoted(m_table)),
-            {m_rows[m_current].value(QStringLiteral("id"))});
-    beginRemoveRows(QModelIndex(), m_current, m_current);
-    m_rows.remove(m_current);
-    endRemoveRows();
-    m_current = m_rows.isEmpty() ? -1 : std::min(m_current, int(m_rows.size()) - 1);
+    execSql(m_db, QStringLiteral("delete from %1 where `id` = ?").arg(quoted(m_table)), {id});
+    // A rule run before the deletion may have re-read the rows (the grant list is re-read when
+    // the holder's credit is saved): the row is found again by its id.
+    int row = rowOfId(id);
+    if (row < 0 && idColumn() < 0)
+        row = m_current;
+    if (row >= 0) {
+        beginRemoveRows(QModelIndex(), row, row);
+        m_rows.remove(row);
+        endRemoveRows();
+    } else {
+        row = m_current;
+    }
+    m_current = m_rows.isEmpty() ? -1 : std::clamp(row, 0, int(m_rows.size()) - 1);
     emit currentRowChanged(m_current);
     if (afterDelete)
         afterDelete(*this);

@@ -115,6 +115,10 @@ private:
     QSqlRecord fetchById(const QVariant &id) const;
     void setState(State s);
     void masterMoved();
+    // Saves the rows being edited in the detail datasets before this one moves on.
+    void postDetails();
+    // Index of the row with this id, -1 when none is held.
+    int rowOfId(const QVariant &id) const;
     int idColumn() const { return m_fields.indexOf(QStringLiteral("id")); }
     void noteId(const QVariant &id);
     QVector<QSqlRecord> fetchNewRows();
@@ -124,6 +128,8 @@ private:
     QString m_table;
     bool m_readOnly = false;
     QPointer<Dataset> m_master;
+    QList<QPointer<Dataset>> m_details;
+    QVariantList m_loadedFor; // the master value the rows were read for
     QString m_detailField, m_masterField;
 
     QSqlRecord m_fields;

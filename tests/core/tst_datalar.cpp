@@ -275,13 +275,18 @@ private slots:
         TestDatabase t;
         REQUIRE_DB(t);
         t.exec("insert into personel_kartlari (id, kartno, yemek_tip, kalankontor) values (1, '1', 1, 2)");
-        t.exec("insert into yemek_kontur (personel_id, tarih, miktar) values (1, '2024-01-01', 5)");
+        t.exec("insert into yemek_kontur (personel_id, tarih, miktar) values (1, '2023-12-01', 4), "
+               "(1, '2024-01-01', 5)");
         Module m(t);
         QVERIFY(m.datalar.baglantikur());
-        QCOMPARE(m.datalar.konturtable.count(), 1);
+        QCOMPARE(m.datalar.konturtable.count(), 2);
+        // The grant chosen is the one deleted, although the rule re-reads the holder's grants.
+        QVERIFY(m.datalar.konturtable.locate("miktar", 5));
         m.datalar.konturtable.deleteCurrent();
         QCOMPARE(t.scalar("select kalankontor from personel_kartlari").toInt(), -3);
-        QCOMPARE(t.scalar("select count(*) from yemek_kontur").toInt(), 0);
+        QCOMPARE(t.scalar("select group_concat(miktar) from yemek_kontur").toString(), QStringLiteral("4"));
+        QCOMPARE(m.datalar.konturtable.count(), 1);
+        QCOMPARE(m.datalar.konturtable.value("miktar").toInt(), 4);
     }
 
     void newDeviceRowRequestsTheMwReloadOnceOnItsFirstSave()

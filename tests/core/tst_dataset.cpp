@@ -36,6 +36,86 @@ private slots:
         QCOMPARE(t.scalar("select count(*) from yemek_kontur where personel_id=2").toInt(), 2);
         QCOMPARE(detail.value("personel_id").toInt(), 2);
         QVERIFY(detail.value("id").toInt() > 0);
+
+        // A master re-read that stays on the same row (as after every save of a holder) leaves
+        // the detail on its row.
+        QVERIFY(detail.locate("miktar", 7));
+        master.refresh();
+        QCOMPARE(detail.value("miktar").toInt(), 7);
+    }
+
+    // A new row not yet saved is saved before the cursor goes elsewhere, and the cursor lands on
+    // the row asked for even when the save re-reads and re-sorts the rows (as the personnel list
+    // does after every save).
+    void pendingInsertIsSavedBeforeTheCursorMoves_data()
+    {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("adiOf3");
+        QTest::newRow("locate") << "locate"
+                                << "3"
+                                << "";
+        QTest::newRow("grid edit of another row") << "setData"
+                                                  << "3"
+                                                  << "X";
+        QTest::newRow("refresh") << "refresh"
+                                 << "2"
+                                 << "";
+    }
+    void pendingInsertIsSavedBeforeTheCursorMoves()
+    {
+        QFETCH(QString, op);
+        QFETCH(QString, current);
+        QFETCH(QString, adiOf3);
+        TestDatabase t;
+        REQUIRE_DB(t);
+        t.exec("insert into personel_kartlari (kartno) values ('1'),('3')");
+        Dataset d("PersonelTable");
+        d.setDatabase(t.db());
+        d.setSql("select * from personel_kartlari order by kartno");
+        d.afterPost = [](Dataset &ds) { ds.refresh(); };
+        d.open();
+        d.append();
+        d.setValue("kartno", "2");
+        d.setValue("adi", "Yeni");
+        if (op == "locate")
+            QVERIFY(d.locate("kartno", "3"));
+        else if (op == "setData")
+            QVERIFY(d.setData(d.index(1, d.fieldIndex("adi")), "X")); // row 1 shows card 3
+        else
+            d.refresh();
+        QCOMPARE(t.scalar("select adi from personel_kartlari where kartno='2'").toString(),
+                 QStringLiteral("Yeni"));
+        QCOMPARE(t.scalar("select ifnull(adi,'') from personel_kartlari where kartno='3'").toString(),
+                 adiOf3);
+        QCOMPARE(d.value("kartno").toString(), current);
+    }
+
+    // A detail row typed but not saved when the master moves is saved for the master row it was
+    // typed under, before the detail follows the master.
+    void pendingDetailRowIsSavedWhenTheMasterMoves()
+    {
+        TestDatabase t;
+        REQUIRE_DB(t);
+        t.exec("insert into personel_kartlari (kartno) values ('1'),('2')");
+        Dataset master("PersonelTable"), detail("konturtable");
+        master.setDatabase(t.db());
+        detail.setDatabase(t.db());
+        master.setSql("select * from personel_kartlari order by kartno");
+        detail.setSql("select * from yemek_kontur");
+        detail.setMaster(&master);
+        master.open();
+        detail.open();
+        QVariant masterIdAtSave;
+        detail.afterPost = [&](Dataset &) { masterIdAtSave = master.value("id"); };
+        detail.append();
+        detail.setValue("miktar", 4);
+        master.next();
+        QCOMPARE(t.scalar("select count(*) from yemek_kontur where personel_id=1 and miktar=4").toInt(), 1);
+        // Rules that read the master's current row see the row the detail belongs to.
+        QCOMPARE(masterIdAtSave.toInt(), 1);
+        QCOMPARE(detail.count(), 0);
+        QCOMPARE(detail.state(), Dataset::State::Browse);
     }
 
     void postEditsOnlyChangedFieldsAndRereadsServerValues()
