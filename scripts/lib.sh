@@ -51,3 +51,12 @@ kontoryaz=1
 INI
     )
 }
+
+# ini_mariadb FILE [ARGS...]: the mariadb client against the server and login of FILE's [login]
+# section (the password travels in the environment, not on the command line).
+ini_mariadb() {
+    local file=$1; shift
+    MYSQL_PWD=$(ini_get "$file" login password vuk) mariadb --no-defaults \
+        -h"$(ini_get "$file" login server 127.0.0.1)" -P"$(ini_get "$file" login port 3306)" \
+        -u"$(ini_get "$file" login user root)" "$@"
+}
