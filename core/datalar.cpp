@@ -371,14 +371,15 @@ QString Tdatalar::storedVersion()
 
 void Tdatalar::bindRules()
 {
-    konturtable.afterPost = [this](Dataset &d) { konturtableAfterPost(d); };
-    konturtable.beforeDelete = [this](Dataset &d) { konturtableBeforeDelete(d); };
-    PersonelTable.afterPost = [this](Dataset &d) { PersonelTableAfterPost(d); };
-    PersonelTable.beforeDelete = [this](Dataset &d) { PersonelTableBeforeDelete(d); };
-    cihaztable.onNewRecord = [this](Dataset &d) { cihaztableNewRecord(d); };
-    cihaztable.afterPost = [this](Dataset &d) { cihaztableAfterPost(d); };
-    cihaztable.afterCancel = [this](Dataset &d) { cihaztableAfterCancel(d); };
-    cihaztable.afterDelete = [this](Dataset &d) { cihaztableAfterDelete(d); };
+    // Connected before any window listens: the rules run first.
+    konturtable.listen(&Dataset::afterPost, this, [this](Dataset &d) { konturtableAfterPost(d); });
+    konturtable.beforeDelete.addRule([this](Dataset &d) { konturtableBeforeDelete(d); });
+    PersonelTable.listen(&Dataset::afterPost, this, [this](Dataset &d) { PersonelTableAfterPost(d); });
+    PersonelTable.beforeDelete.addRule([this](Dataset &d) { PersonelTableBeforeDelete(d); });
+    cihaztable.listen(&Dataset::newRecord, this, [this](Dataset &d) { cihaztableNewRecord(d); });
+    cihaztable.listen(&Dataset::afterPost, this, [this](Dataset &d) { cihaztableAfterPost(d); });
+    cihaztable.listen(&Dataset::afterCancel, this, [this](Dataset &d) { cihaztableAfterCancel(d); });
+    cihaztable.listen(&Dataset::afterDelete, this, [this](Dataset &d) { cihaztableAfterDelete(d); });
 }
 
 void Tdatalar::konturtableAfterPost(Dataset &)

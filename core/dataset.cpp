@@ -45,6 +45,59 @@ QString quoted(const QString &name)
 
 } // namespace
 
+void DatasetChecks::add(QObject *owner, Fn fn)
+{
+    m_checks.append({owner, owner != nullptr, std::move(fn)});
+}
+
+void DatasetChecks::addRule(Fn fn)
+{
+    m_rules.append({nullptr, false, std::move(fn)});
+}
+
+void DatasetChecks::remove(QObject *owner)
+{
+    m_checks.removeIf([owner](const Entry &e) { return e.owned && e.owner == owner; });
+}
+
+void DatasetChecks::run(Dataset &d)
+{
+    // Checks whose window has gone are dropped; a copy is run, as a check may add or remove others.
+    m_checks.removeIf([](const Entry &e) { return e.owned && !e.owner; });
+    const QList<Entry> all = m_checks + m_rules;
+    for (const Entry &e : all)
+        if (!e.owned || e.owner)
+            e.fn(d);
+}
+
+QMetaObject::Connection Dataset::listen(void (Dataset::*signal)(), const QObject *context,
+                                        std::function<void(Dataset &)> fn)
+{
+    return connect(this, signal, context, [this, fn = std::move(fn)] {
+        try {
+            fn(*this);
+        } catch (const SqlError &e) {
+            if (m_listenerError && !*m_listenerError)
+                *m_listenerError = e;
+        }
+    });
+}
+
+std::optional<SqlError> Dataset::emitCollecting(void (Dataset::*signal)())
+{
+    std::optional<SqlError> error;
+    std::optional<SqlError> *const outer = std::exchange(m_listenerError, &error);
+    emit(this->*signal)();
+    m_listenerError = outer;
+    return error;
+}
+
+void Dataset::emitAfter(void (Dataset::*signal)())
+{
+    if (const std::optional<SqlError> error = emitCollecting(signal))
+        throw *error;
+}
+
 Dataset::Dataset(const QString &name, QObject *parent) : QAbstractTableModel(parent)
 {
     setObjectName(name);
@@ -431,9 +484,11 @@ void Dataset::append()
     setState(State::Insert);
     if (m_master)
         m_buffer.setValue(m_detailField, m_master->value(m_masterField));
-    if (onNewRecord)
-        onNewRecord(*this);
+    // Defaults set by the listeners are there when the cursor's listeners read the row.
+    const std::optional<SqlError> error = emitCollecting(&Dataset::newRecord);
     emit currentRowChanged(m_current);
+    if (error)
+        throw *error;
 }
 
 void Dataset::setValue(const QString &field, const QVariant &v)
@@ -456,8 +511,7 @@ void Dataset::post()
         return;
     if (m_readOnly)
         throw SqlError(QStringLiteral("%1: salt okunur").arg(name()), m_sql);
-    if (beforePost)
-        beforePost(*this);
+    beforePost.run(*this);
     QVariant id = m_buffer.value(QStringLiteral("id"));
     if (m_state == State::Insert) {
         QStringList names, marks;
@@ -498,8 +552,7 @@ void Dataset::post()
     m_insertRow = -1;
     setState(State::Browse);
     emit dataChanged(index(m_current, 0), index(m_current, columnCount() - 1));
-    if (afterPost)
-        afterPost(*this);
+    emitAfter(&Dataset::afterPost);
 }
 
 void Dataset::cancel()
@@ -518,8 +571,7 @@ void Dataset::cancel()
     } else {
         return;
     }
-    if (afterCancel)
-        afterCancel(*this);
+    emitAfter(&Dataset::afterCancel);
 }
 
 void Dataset::deleteCurrent()
@@ -535,8 +587,7 @@ void Dataset::deleteCurrent()
     if (m_readOnly)
         throw SqlError(QStringLiteral("%1: salt okunur").arg(name()), m_sql);
     const QVariant id = m_rows[m_current].value(QStringLiteral("id"));
-    if (beforeDelete)
-        beforeDelete(*this);
+    beforeDelete.run(*this);
     execSql(m_db, QStringLiteral("delete from %1 where `id` = ?").arg(quoted(m_table)), {id});
     // A rule run before the deletion may have re-read the rows (the grant list is re-read when
     // the holder's credit is saved): the row is found again by its id.
@@ -552,8 +603,7 @@ void Dataset::deleteCurrent()
     }
     m_current = m_rows.isEmpty() ? -1 : std::clamp(row, 0, int(m_rows.size()) - 1);
     emit currentRowChanged(m_current);
-    if (afterDelete)
-        afterDelete(*this);
+    emitAfter(&Dataset::afterDelete);
 }
 
 int Dataset::rowCount(const QModelIndex &parent) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sql.h"
+
 #include <QAbstractTableModel>
 #include <QPointer>
 #include <QSqlDatabase>
@@ -7,15 +9,44 @@
 #include <QVector>
 #include <functional>
 #include <memory>
+#include <optional>
 
+class Dataset;
 class Statement;
+
+// The checks run before a dataset operation (post, delete). Any of them may throw to stop the
+// operation. Checks of windows and other listeners run first, in the order they were added; the
+// data module's rules run last, so that a rule that writes runs only once the operation goes ahead.
+class DatasetChecks
+{
+public:
+    using Fn = std::function<void(Dataset &)>;
+    // A check that goes away with `owner` (a window); null keeps it for the dataset's life.
+    void add(QObject *owner, Fn fn);
+    void addRule(Fn fn);
+    // Removes every check added with this owner.
+    void remove(QObject *owner);
+    void run(Dataset &d);
+
+private:
+    struct Entry {
+        QPointer<QObject> owner;
+        bool owned;
+        Fn fn;
+    };
+    QList<Entry> m_checks, m_rules;
+};
 
 // A query with a current row, edit and insert states, post, cancel, delete, refresh, locate and
 // master-detail links: the unit the windows bind to (grids through the model, editors through
 // QDataWidgetMapper, navigators through the cursor calls). Rows are held in memory; writes go to
 // one table by its `id` column with bound values. Database errors are thrown as SqlError.
 //
-// Rules hook onto the events below. A `before` hook may throw to stop the operation.
+// Events: `beforePost` and `beforeDelete` are check lists (DatasetChecks); the events after an
+// operation (newRecord, afterPost, afterCancel, afterDelete) are signals, so that the data module's
+// rules and a window's handlers all listen without replacing each other. A listener connected with
+// `listen` may throw SqlError: every listener still runs, and the operation throws the first error
+// afterwards (the row stays saved). Plain connections must not throw.
 class Dataset : public QAbstractTableModel
 {
     Q_OBJECT
@@ -85,13 +116,13 @@ public:
     void cancel();
     void deleteCurrent();
 
-    // Hooks (the data module's rules).
-    std::function<void(Dataset &)> onNewRecord;
-    std::function<void(Dataset &)> beforePost;
-    std::function<void(Dataset &)> afterPost;
-    std::function<void(Dataset &)> afterCancel;
-    std::function<void(Dataset &)> beforeDelete;
-    std::function<void(Dataset &)> afterDelete;
+    DatasetChecks beforePost;
+    DatasetChecks beforeDelete;
+
+    // Connects `fn` to one of the after-event signals (for example &Dataset::afterPost) for as
+    // long as `context` lives; an SqlError it throws reaches the caller of the operation.
+    QMetaObject::Connection listen(void (Dataset::*signal)(), const QObject *context,
+                                   std::function<void(Dataset &)> fn);
 
     // Model
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -104,6 +135,11 @@ public:
     QString lastError() const { return m_lastError; }
 
 signals:
+    // A new row was appended and stands in insert state (defaults may be set here).
+    void newRecord();
+    void afterPost();
+    void afterCancel();
+    void afterDelete();
     void currentRowChanged(int row);
     void stateChanged(Dataset::State state);
     void opened();
@@ -122,6 +158,9 @@ private:
     int idColumn() const { return m_fields.indexOf(QStringLiteral("id")); }
     void noteId(const QVariant &id);
     QVector<QSqlRecord> fetchNewRows();
+    // Emits an after-event and throws the first error a listener met.
+    void emitAfter(void (Dataset::*signal)());
+    std::optional<SqlError> emitCollecting(void (Dataset::*signal)());
 
     QSqlDatabase m_db;
     QString m_sql;
@@ -142,4 +181,6 @@ private:
     // The statement of appendNewRows, prepared once.
     std::unique_ptr<Statement> m_newRows;
     QString m_lastError;
+    // Where the listeners of the after-event being emitted put their first error.
+    std::optional<SqlError> *m_listenerError = nullptr;
 };

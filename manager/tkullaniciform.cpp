@@ -90,20 +90,11 @@ Tkullaniciform::Tkullaniciform(Tdatalar &datalar, Dialogs &dialogs, QWidget *par
         m_yeniParola.clear();
         parolaedit->clear();
     };
-    users.beforePost = [this](Dataset &u) {
+    users.beforePost.add(this, [this](Dataset &u) {
         if (!m_yeniParola.isEmpty()) yeniSifreYaz(u, m_yeniParola);
-    };
-    users.afterPost = [unut](Dataset &) { unut(); };
-    users.afterCancel = [unut](Dataset &) { unut(); };
+    });
+    connect(&users, &Dataset::afterPost, this, unut);
+    connect(&users, &Dataset::afterCancel, this, unut);
     connect(&users, &Dataset::currentRowChanged, this, unut);
     connect(&users, &QAbstractItemModel::modelReset, this, unut);
-}
-
-Tkullaniciform::~Tkullaniciform()
-{
-    if (m_datalar) {
-        m_datalar->usertable.beforePost = nullptr;
-        m_datalar->usertable.afterPost = nullptr;
-        m_datalar->usertable.afterCancel = nullptr;
-    }
 }

@@ -20,7 +20,6 @@ class Tkullaniciform : public QDialog
     Q_OBJECT
 public:
     Tkullaniciform(Tdatalar &datalar, Dialogs &dialogs, QWidget *parent = nullptr);
-    ~Tkullaniciform() override;
 
     DatasetGrid *grid = nullptr;
     QLineEdit *kullaniciedit = nullptr;

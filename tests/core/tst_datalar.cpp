@@ -217,6 +217,15 @@ private slots:
         Module m(t);
         QVERIFY(m.datalar.baglantikur());
         QVERIFY(m.datalar.PersonelTable.locate("kartno", "100"));
+        // A window's check that stops the deletion runs before the archive rule writes anything.
+        {
+            QObject window;
+            m.datalar.PersonelTable.beforeDelete.add(&window, [](Dataset &) { throw SqlError("hayır", ""); });
+            QVERIFY_THROWS_EXCEPTION(SqlError, m.datalar.PersonelTable.deleteCurrent());
+            QCOMPARE(t.scalar("select count(*) from silinen_personel_kartlari").toInt(), 0);
+            QCOMPARE(t.scalar("select count(*) from personel_giriscikis where personel_id=1").toInt(), 2);
+        }
+        // The check went with its window.
         m.datalar.PersonelTable.deleteCurrent();
         const QStringList tables{"personel_giriscikis", "yemek_haklari", "yemek_kontur", "kapiyetkileri"};
         for (const QString &table : tables) {
@@ -261,12 +270,18 @@ private slots:
         Module m(t);
         QVERIFY(m.datalar.baglantikur());
         QVERIFY(m.datalar.PersonelTable.locate("id", 1));
+        // A window listening to the same event runs beside the rule and sees its result.
+        QObject window;
+        QVariant seenByWindow;
+        QObject::connect(&m.datalar.konturtable, &Dataset::afterPost, &window,
+                         [&] { seenByWindow = m.datalar.PersonelTable.value("kalankontor"); });
         m.datalar.konturtable.append();
         m.datalar.konturtable.setValue("tarih", QDate(2024, 2, 1));
         m.datalar.konturtable.setValue("miktar", 10);
         m.datalar.konturtable.post();
         QCOMPARE(t.scalar("select kalankontor from personel_kartlari where id=1").toInt(), expected);
         QCOMPARE(m.datalar.PersonelTable.value("kalankontor").toInt(), expected);
+        QCOMPARE(seenByWindow.toInt(), expected);
         QCOMPARE(t.scalar("select kalankontor from personel_kartlari where id=2").toInt(), 0);
     }
 

@@ -73,7 +73,7 @@ private slots:
         Dataset d("PersonelTable");
         d.setDatabase(t.db());
         d.setSql("select * from personel_kartlari order by kartno");
-        d.afterPost = [](Dataset &ds) { ds.refresh(); };
+        d.listen(&Dataset::afterPost, &d, [](Dataset &ds) { ds.refresh(); });
         d.open();
         d.append();
         d.setValue("kartno", "2");
@@ -107,7 +107,7 @@ private slots:
         master.open();
         detail.open();
         QVariant masterIdAtSave;
-        detail.afterPost = [&](Dataset &) { masterIdAtSave = master.value("id"); };
+        QObject::connect(&detail, &Dataset::afterPost, [&] { masterIdAtSave = master.value("id"); });
         detail.append();
         detail.setValue("miktar", 4);
         master.next();
@@ -164,7 +164,40 @@ private slots:
         QVERIFY(!d.lastError().isEmpty());
     }
 
-    void beforeDeleteCanStopTheDeletion()
+    // Every listener of an after-event runs; an error of one reaches the caller once all have run,
+    // and the row stays saved.
+    void everyAfterListenerRunsAndTheFirstErrorReachesTheCaller()
+    {
+        TestDatabase t;
+        REQUIRE_DB(t);
+        Dataset d("PersonelTable");
+        d.setDatabase(t.db());
+        d.setSql("select * from personel_kartlari order by kartno");
+        d.open();
+        int calls = 0;
+        d.listen(&Dataset::afterPost, &d, [&](Dataset &) {
+            ++calls;
+            throw SqlError("first", "");
+        });
+        d.listen(&Dataset::afterPost, &d, [&](Dataset &) {
+            ++calls;
+            throw SqlError("second", "");
+        });
+        QObject::connect(&d, &Dataset::afterPost, [&] { ++calls; });
+        d.append();
+        d.setValue("kartno", "7");
+        try {
+            d.post();
+            QFAIL("no error");
+        } catch (const SqlError &e) {
+            QCOMPARE(e.message(), QStringLiteral("first"));
+        }
+        QCOMPARE(calls, 3);
+        QCOMPARE(d.state(), Dataset::State::Browse);
+        QCOMPARE(t.scalar("select count(*) from personel_kartlari where kartno='7'").toInt(), 1);
+    }
+
+    void beforeDeleteChecksRunBeforeRulesAndCanStopTheDeletion()
     {
         TestDatabase t;
         REQUIRE_DB(t);
@@ -173,11 +206,19 @@ private slots:
         d.setDatabase(t.db());
         d.setSql("select * from personel_kartlari order by kartno");
         d.open();
-        d.beforeDelete = [](Dataset &) { throw SqlError("no", "x"); };
+        QStringList ran;
+        auto window = std::make_unique<QObject>();
+        d.beforeDelete.addRule([&](Dataset &) { ran << "rule"; });
+        d.beforeDelete.add(window.get(), [&](Dataset &) {
+            ran << "check";
+            throw SqlError("no", "x");
+        });
         QVERIFY_THROWS_EXCEPTION(SqlError, d.deleteCurrent());
+        QCOMPARE(ran, QStringList{"check"});
         QCOMPARE(t.scalar("select count(*) from personel_kartlari").toInt(), 2);
-        d.beforeDelete = nullptr;
+        window.reset();
         d.deleteCurrent();
+        QCOMPARE(ran, (QStringList{"check", "rule"}));
         QCOMPARE(t.scalar("select count(*) from personel_kartlari").toInt(), 1);
         QCOMPARE(d.count(), 1);
         QCOMPARE(d.value("kartno").toString(), QStringLiteral("2"));
