@@ -1,5 +1,8 @@
 #include "datalar.h"
 
+#include "store/cihazlar.h"
+#include "store/hareketler.h"
+
 #include "inifile.h"
 #include "kullanicilar.h"
 
@@ -88,18 +91,18 @@ Tdatalar::Tdatalar(Program program, IniFile *settings, Clock *clock, QObject *pa
         {&yemekplantable, "select * from yemek_haklari"},
         {&konturtable, "select * from yemek_kontur"},
         {&kapiyetkitable, "select * from kapiyetkileri"},
-        {&harekettable, "select * from hareketler order by tarih, saat"},
         {&oguntable, "select * from yemek_ogun"},
         {&sirkettable, "select * from kodlar_sirket"},
         {&departmantable, "select * from kodlar_departman"},
         {&bolumtable, "select * from kodlar_bolum"},
         {&usertable, "select * from users"},
-        {&cihaztable, "select * from cihazlar order by cihazno"},
-        {&cihazkontrol, "select * from cihazlar order by cihazno"},
         {&SilinenPersonelTable, "select * from silinen_personel_kartlari order by kartno"},
     };
     for (const auto &[dataset, sql] : statements)
         dataset->setSql(QString::fromLatin1(sql));
+    harekettable.setSql(store::hareketler::selectText());
+    cihaztable.setSql(store::cihazlar::selectText());
+    cihazkontrol.setSql(store::cihazlar::selectText());
     GirisCikisTable.setMaster(&PersonelTable);
     yemekplantable.setMaster(&PersonelTable);
     konturtable.setMaster(&PersonelTable);
@@ -174,7 +177,7 @@ bool Tdatalar::baglantikur(QString *error)
         return false;
     if (m_program == Program::Panel) {
         cihazlistesiac();
-        harekettable.setSql(QStringLiteral("select * from hareketler order by tarih, saat"));
+        harekettable.setSql(store::hareketler::selectText());
         harekettable.open();
         return true;
     }
@@ -191,8 +194,8 @@ bool Tdatalar::baglantikur(QString *error)
     oguntable.open();
     konturtable.open();
     yemekplantable.open();
-    execSql(baglanti, QStringLiteral("truncate hareketler"));
-    harekettable.setSql(QStringLiteral("select * from hareketler order by tarih, saat"));
+    store::hareketler::temizle(baglanti);
+    harekettable.setSql(store::hareketler::selectText());
     harekettable.open();
     SilinenPersonelTable.setSql(QStringLiteral("select * from silinen_personel_kartlari order by kartno"));
     SilinenPersonelTable.open();
@@ -205,7 +208,7 @@ bool Tdatalar::baglantikur(QString *error)
 
 void Tdatalar::cihazlistesiac()
 {
-    cihaztable.setSql(QStringLiteral("select * from cihazlar order by cihazno"));
+    cihaztable.setSql(store::cihazlar::selectText());
     cihaztable.open();
     if (m_program == Program::Manager)
         cihazkontrol.open();

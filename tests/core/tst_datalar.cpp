@@ -174,6 +174,25 @@ private slots:
             QVERIFY2(d->isOpen(), qPrintable(d->name()));
     }
 
+    void passesOfTheSameMinuteListInTheOrderTheyWereMade()
+    {
+        TestDatabase t;
+        REQUIRE_DB(t);
+        // A freed row's place is taken by the next insert, so the stored order differs from
+        // the order the passes were written in.
+        for (int i = 0; i < 3; ++i)
+            t.exec("insert into hareketler (kartno, tarih, saat) values ('1', '2024-01-01', '12:00')");
+        t.exec("delete from hareketler where id = 1");
+        t.exec("insert into hareketler (kartno, tarih, saat) values ('2', '2024-01-01', '12:00')");
+        Module panel(t, Program::Panel);
+        QVERIFY(panel.datalar.baglantikur());
+        Dataset &list = panel.datalar.harekettable;
+        QList<int> ids;
+        for (int row = 0; row < list.count(); ++row)
+            ids << list.value(row, "id").toInt();
+        QCOMPARE(ids, (QList<int>{2, 3, 4}));
+    }
+
     void unreachableServerReturnsFalse()
     {
         TestDatabase t;
