@@ -1,6 +1,9 @@
 #include "baslangic.h"
 
+#include "aktarim/bilgilerial.h"
+#include "aktarim/tbilgilerialform.h"
 #include "datalar.h"
+#include "dialogs.h"
 #include "inifile.h"
 #include "tanaform.h"
 #include "tekkopya.h"
@@ -54,11 +57,17 @@ void Baslangic::olustur()
     if (m_cihazmodel == 0) {
         m_offline = ini.readBool(QStringLiteral("ayarlar"), QStringLiteral("offline"), false);
         m_offlineDosyaAdi = ini.readString(QStringLiteral("ayarlar"), QStringLiteral("FileName"),
-                                           QDir(m_klasor).filePath("tr500"));
+                                           varsayilanKayitDosyasi(m_klasor));
     }
     // The reader window of the family is created here: 0 SDK readers (with the log transfer
     // window when offline), 1 EGS, 2 MW; any other value drives no readers.
     m_anaform->setCihazmodel(m_cihazmodel, m_offline);
+    if (m_cihazmodel == 0 && m_offline) {
+        m_bilgilerial = new Bilgilerial(datalar, m_dialogs, *datalar.clock(), m_anaform.get());
+        m_bilgilerialform = new Tbilgilerialform(*m_bilgilerial, m_dialogs, m_anaform.get());
+        QObject::connect(m_anaform.get(), &Tanaform::veriModuluBirakilacak, m_bilgilerial, &Bilgilerial::birak);
+        m_anaform->komutBagla(Tanaform::Komut::VeriTransferi, [this] { m_dialogs.exec(m_bilgilerialform); });
+    }
 }
 
 void Baslangic::tekKopyaBagla(TekKopya &tekKopya)

@@ -3,7 +3,9 @@
 #include <QString>
 #include <memory>
 
+class Bilgilerial;
 class Dialogs;
+class Tbilgilerialform;
 class Tanaform;
 class Thesapform;
 class Tkullaniciform;
@@ -31,6 +33,9 @@ public:
     int cihazmodel() const { return m_cihazmodel; }
     bool offline() const { return m_offline; }
     QString offlineDosyaAdi() const { return m_offlineDosyaAdi; }
+    // The offline transfer window (SDK readers with `offline` only; null otherwise).
+    Tbilgilerialform *bilgilerialform() const { return m_bilgilerialform; }
+    Bilgilerial *bilgilerial() const { return m_bilgilerial; }
 
 private:
     void olustur();
@@ -43,4 +48,6 @@ private:
     int m_cihazmodel = 0;
     bool m_offline = false;
     QString m_offlineDosyaAdi;
+    Bilgilerial *m_bilgilerial = nullptr;
+    Tbilgilerialform *m_bilgilerialform = nullptr;
 };

@@ -54,8 +54,7 @@ Tanaform::Tanaform(const QString &programKlasoru, Dialogs &dialogs, QWidget *par
 
 Tanaform::~Tanaform()
 {
-    HareketTimer->stop();
-    m_datalar.reset();
+    veriModulunuBirak();
 }
 
 QAction *Tanaform::girdi(Komut komut, const QString &baslik, const QIcon &ikon)
@@ -437,6 +436,7 @@ void Tanaform::goster()
 void Tanaform::veriModulunuBirak()
 {
     HareketTimer->stop();
+    if (m_datalar) emit veriModuluBirakilacak();
     m_datalar.reset();
 }
 

@@ -103,6 +103,8 @@ signals:
     void mwPenceresiniKapat();
     // The program ends (login refused or cancelled, no database, exit confirmed).
     void programSonlandi();
+    // The data module is about to be released: windows let go of its connection now.
+    void veriModuluBirakilacak();
 
 protected:
     void showEvent(QShowEvent *event) override;

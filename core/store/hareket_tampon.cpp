@@ -1,0 +1,80 @@
+#include "hareket_tampon.h"
+
+#include "idlistesi.h"
+#include "sql.h"
+
+namespace store::hareket_tampon
+{
+namespace
+{
+
+// Dates and times are read as the server writes them, so that a zero date stays a zero date.
+const QString sutunlar = QStringLiteral(
+    "id, kartno, date_format(tarih, '%Y-%m-%d'), time_format(saat, '%H:%i:%s'), cihaz, hata");
+
+QVector<Satir> oku(QSqlQuery q)
+{
+    QVector<Satir> rows;
+    while (q.next())
+        rows.append(Satir{q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(),
+                          q.value(3).toString(), q.value(4).toInt(), q.value(5).toInt()});
+    return rows;
+}
+
+} // namespace
+
+QString selectText()
+{
+    return QStringLiteral("select * from hareket_tampon order by tarih, saat, id");
+}
+
+QVector<Satir> hepsi(const QSqlDatabase &db)
+{
+    return oku(execSql(db, QStringLiteral("select %1 from hareket_tampon order by tarih, saat, id").arg(sutunlar)));
+}
+
+QVector<Satir> sonrakiler(const QSqlDatabase &db, qint64 id)
+{
+    return oku(execSql(db, QStringLiteral("select %1 from hareket_tampon where id > ? order by id").arg(sutunlar),
+                       {id}));
+}
+
+void ekle(const QSqlDatabase &db, const QVector<Satir> &satirlar)
+{
+    dilimle(satirlar, 500, [&](const QVector<Satir> &dilim) {
+        QString sql = QStringLiteral("insert into hareket_tampon (kartno, tarih, saat, cihaz) values ");
+        QVariantList values;
+        values.reserve(dilim.size() * 4);
+        for (qsizetype i = 0; i < dilim.size(); ++i) {
+            sql += i ? QStringLiteral(",(?,?,?,?)") : QStringLiteral("(?,?,?,?)");
+            values << dilim[i].kartno << dilim[i].tarih << dilim[i].saat << dilim[i].cihaz;
+        }
+        execSql(db, sql, values);
+    });
+}
+
+void hataYaz(const QSqlDatabase &db, int hata, const QList<qint64> &ids)
+{
+    dilimle(ids, 1000, [&](const QList<qint64> &dilim) {
+        execSql(db, QStringLiteral("update hareket_tampon set hata = ? where id in ") + idListesi(dilim), {hata});
+    });
+}
+
+void sil(const QSqlDatabase &db, const QList<qint64> &ids)
+{
+    dilimle(ids, 1000, [&](const QList<qint64> &dilim) {
+        execSql(db, QStringLiteral("delete from hareket_tampon where id in ") + idListesi(dilim));
+    });
+}
+
+void hepsiniSil(const QSqlDatabase &db)
+{
+    execSql(db, QStringLiteral("delete from hareket_tampon"));
+}
+
+int sayi(const QSqlDatabase &db)
+{
+    return scalar(db, QStringLiteral("select count(*) from hareket_tampon")).toInt();
+}
+
+} // namespace store::hareket_tampon
