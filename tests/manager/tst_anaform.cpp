@@ -166,7 +166,8 @@ private slots:
         for (Komut k : {Komut::Kullanicilar, Komut::VeritabaniGuncelleme, Komut::Hakkinda, Komut::Cikis})
             for (QAction *g : a->komutGirdileri(k))
                 QVERIFY2(g->isEnabled(), qPrintable(g->text()));
-        for (Komut k : {Komut::PersonelKartlari, Komut::Raporlar, Komut::Yardim, Komut::GuncellemeModulu})
+        for (Komut k : {Komut::PersonelKartlari, Komut::Raporlar, Komut::Yardim, Komut::GuncellemeModulu,
+                        Komut::VeriTransferi})
             for (QAction *g : a->komutGirdileri(k))
                 QVERIFY2(!g->isEnabled(), qPrintable(g->text()));
         QCOMPARE(a->komutGirdileri(Komut::PersonelKartlari).size(), 3); // nav bar, toolbar, menu
@@ -273,6 +274,18 @@ private slots:
         QVERIFY(!run.anaform()->veriTransferiDugmesi->isHidden());
         QCOMPARE(run.spyReaders->count(), 0); // no reader connection is attempted
         QCOMPARE(t.scalar("select count(*) from cihazlar where durum <> 0").toInt(), rights == 1 ? 0 : 2);
+
+        // The navigation entry opens the transfer window made at start-up.
+        QString opened;
+        run.onOtherWindow = [&opened](QDialog *d) {
+            opened = d->windowTitle();
+            return int(QDialog::Rejected);
+        };
+        const QList<QAction *> entries = run.anaform()->komutGirdileri(Komut::VeriTransferi);
+        QCOMPARE(entries.size(), 1);
+        QVERIFY(entries.first()->isEnabled());
+        entries.first()->trigger();
+        QCOMPARE(opened, QStringLiteral("Cihazdan Veri Transferi"));
     }
 
     void trimmingKeepsTheMovementListShort_data()
