@@ -17,6 +17,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QWaitCondition>
 #include <QHash>
 #include <QSet>
 #include <QSqlRecord>
@@ -26,6 +28,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <optional>
+#include <thread>
 #include <unistd.h>
 
 namespace
@@ -35,37 +38,89 @@ using store::hareket_tampon::Satir;
 
 const QString zeroDate = QStringLiteral("0000-00-00");
 
-// A log line's date and time as one number that orders like the moment, 0 when the line holds no
-// valid date and time. Read from the items (device, user, state, date, time), so that a state
-// number of more than one digit does not shift them.
-qint64 zaman(const QString &line)
-{
-    if (line.isEmpty()) return 0;
-    const QString tarih = parcaal2(line, QStringLiteral(","), QStringLiteral(" "), 3);
-    const QString saat = parcaal2(line, QStringLiteral(","), QStringLiteral(" "), 4);
-    const QStringList d = QString(tarih).replace(u'.', u'/').split(u'/');
-    const QStringList t = saat.split(u':');
-    if (d.size() != 3 || t.size() < 2) return 0;
-    bool ok[5];
-    const int y = d[0].toInt(&ok[0]), mo = d[1].toInt(&ok[1]), day = d[2].toInt(&ok[2]);
-    const int h = t[0].toInt(&ok[3]), mi = t[1].toInt(&ok[4]);
-    if (!std::all_of(ok, ok + 5, [](bool b) { return b; })) return 0;
-    if (!QDate(y, mo, day).isValid() || !QTime::isValid(h, mi, 0)) return 0;
-    return qint64(y) * 100000000 + mo * 1000000 + day * 10000 + h * 100 + mi;
-}
+// A log line split at "," and blanks, as the load reads it: device, user, state, date, time.
+struct LogSatiri {
+    QStringView item[5];
+
+    explicit LogSatiri(QStringView line)
+    {
+        int n = 0;
+        qsizetype start = 0;
+        for (qsizetype i = 0; i <= line.size() && n < 5; ++i)
+            if (i == line.size() || line[i] == u',' || line[i] == u' ') {
+                item[n++] = line.mid(start, i - start);
+                start = i + 1;
+            }
+    }
+
+    // The date's year, month and day (split at "/" or ".") and the time's hour, minute and
+    // second (split at ":"); false when an item is missing or not a number.
+    static bool sayilar(QStringView text, int *out, int count, int required)
+    {
+        int n = 0;
+        qsizetype start = 0;
+        for (qsizetype i = 0; i <= text.size() && n < count; ++i)
+            if (i == text.size() || text[i] == u'/' || text[i] == u'.' || text[i] == u':') {
+                bool ok = false;
+                out[n++] = text.mid(start, i - start).toInt(&ok);
+                if (!ok) return false;
+                start = i + 1;
+            }
+        for (int k = n; k < count; ++k)
+            out[k] = 0;
+        return n >= required;
+    }
+    QDate tarih() const
+    {
+        int d[3];
+        return sayilar(item[3], d, 3, 3) ? QDate(d[0], d[1], d[2]) : QDate();
+    }
+    // Seconds count only where asked.
+    QTime saat() const
+    {
+        int t[3];
+        return sayilar(item[4], t, 3, 2) ? QTime(t[0], t[1], t[2]) : QTime();
+    }
+    // The moment as one number that orders like it, 0 when the line holds no valid date and time.
+    // Read from the items, so that a state of more than one digit does not shift them.
+    qint64 zaman() const
+    {
+        const QDate d = tarih();
+        const QTime t = saat();
+        if (!d.isValid() || !t.isValid()) return 0;
+        return qint64(d.year()) * 100000000 + d.month() * 1000000 + d.day() * 10000 + t.hour() * 100 + t.minute();
+    }
+};
 
 // What makes two log lines the same record: device, user and moment (the state does not count).
-QString logAnahtari(const QString &line)
+struct LogAnahtari {
+    int cihaz = 0;
+    qint64 kullanici = 0;
+    qint64 zaman = 0;
+    bool operator==(const LogAnahtari &o) const
+    {
+        return cihaz == o.cihaz && kullanici == o.kullanici && zaman == o.zaman;
+    }
+};
+
+size_t qHash(const LogAnahtari &a, size_t seed = 0)
 {
-    const qint64 z = zaman(line);
-    if (z == 0) return QString();
-    const QString sep = QStringLiteral(",");
-    const QString blank = QStringLiteral(" ");
-    return QStringLiteral("%1|%2|%3")
-        .arg(parcaal2(line, sep, blank, 0).toInt())
-        .arg(parcaal2(line, sep, blank, 1).toLongLong())
-        .arg(z);
+    return qHashMulti(seed, a.cihaz, a.kullanici, a.zaman);
 }
+
+// A line of the log with what the merge compares.
+struct EskiSatir {
+    QString metin;
+    qint64 zaman = 0;
+    std::optional<LogAnahtari> anahtar;
+
+    explicit EskiSatir(QString line) : metin(std::move(line))
+    {
+        const LogSatiri s(metin);
+        zaman = s.zaman();
+        if (zaman) anahtar = LogAnahtari{s.item[0].toInt(), s.item[1].toLongLong(), zaman};
+    }
+};
 
 QString tamponAnahtari(const Satir &s)
 {
@@ -237,32 +292,87 @@ VeriAktarimi::VeriAktarimi(const QSqlDatabase &db, Ayarlar ayarlar, const Clock 
 
 void VeriAktarimi::uyar(const QString &metin)
 {
-    m_ozet.uyarilar << metin;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_ozet.uyarilar << metin;
+    }
     if (m_izleyici.uyari) m_izleyici.uyari(metin);
 }
 
-AktarimOzeti VeriAktarimi::aktar(TCZKEM &zkem, const QVector<AktarimCihazi> &cihazlar)
+// Merges of several readers, one at a time and in list order, while their fetches run at once.
+struct VeriAktarimi::Sira {
+    QMutex mutex;
+    QWaitCondition degisti;
+    QVector<bool> bitti; // per row: nothing more of it goes to the log file
+    QElapsedTimer saat;
+    qint64 sonFetch = 0; // when the last fetch ended
+
+    // Waits until every row before `sira` is done.
+    void bekle(int sira)
+    {
+        QMutexLocker lock(&mutex);
+        while (std::find(bitti.cbegin(), bitti.cbegin() + sira, false) != bitti.cbegin() + sira)
+            degisti.wait(&mutex);
+    }
+    void bit(int sira)
+    {
+        QMutexLocker lock(&mutex);
+        bitti[sira] = true;
+        degisti.wakeAll();
+    }
+};
+
+AktarimOzeti VeriAktarimi::aktar(const QVector<AktarimCihazi> &cihazlar)
 {
     m_ozet = AktarimOzeti();
-    for (int sira = 0; sira < cihazlar.size() && !durduruldu(); ++sira) {
-        const AktarimCihazi &c = cihazlar[sira];
+    // Each reader has a component and a thread of its own, so that the readers are fetched at
+    // once; readers sharing a serial line take turns on one. Their records reach the log file in
+    // list order whatever order the fetches end in.
+    QMap<QString, QVector<int>> hatlar;
+    QStringList hatSirasi;
+    Sira sira;
+    sira.bitti.fill(true, cihazlar.size());
+    for (int i = 0; i < cihazlar.size(); ++i) {
+        const AktarimCihazi &c = cihazlar[i];
         if (!c.aktif) continue;
-        const bool bagli = c.baglantitipi == 1
-                               ? zkem.connectNet(c.ipadres, c.ipport)
-                               : zkem.connectSerial(c.portno, c.makineno, baudRateOfCode(c.baudrate));
-        if (m_izleyici.cihazDurumu) m_izleyici.cihazDurumu(sira, bagli ? 1 : 2);
-        if (!bagli) {
-            CihazSonucu s;
-            s.cihazno = c.cihazno;
-            s.hata = QStringLiteral("Bağlantı Kurulamadı");
-            m_ozet.cihazlar << s;
-            continue;
-        }
-        m_ozet.cihazlar << bilgilerial(zkem, c, sira);
+        sira.bitti[i] = false;
+        const QString hat = c.baglantitipi == 1 ? QStringLiteral("ip %1").arg(i)
+                                                : QStringLiteral("com ") + comPortPath(QString::number(c.portno));
+        if (!hatlar.contains(hat)) hatSirasi << hat;
+        hatlar[hat] << i;
     }
-    zkem.disconnectReader();
+    QVector<CihazSonucu> sonuclar(cihazlar.size());
+    m_sira = &sira;
+    sira.saat.start();
+    std::vector<std::thread> isler;
+    for (const QString &hat : std::as_const(hatSirasi))
+        isler.emplace_back([this, &cihazlar, &sonuclar, &sira, satirlar = hatlar.value(hat)] {
+            TCZKEM zkem;
+            for (int i : satirlar) {
+                const AktarimCihazi &c = cihazlar[i];
+                CihazSonucu &s = sonuclar[i];
+                s.cihazno = c.cihazno;
+                const bool bagli =
+                    !durduruldu() && (c.baglantitipi == 1
+                                          ? zkem.connectNet(c.ipadres, c.ipport)
+                                          : zkem.connectSerial(c.portno, c.makineno, baudRateOfCode(c.baudrate)));
+                if (!durduruldu() && m_izleyici.cihazDurumu) m_izleyici.cihazDurumu(i, bagli ? 1 : 2);
+                if (bagli)
+                    s = bilgilerial(zkem, c, i);
+                else
+                    s.hata = QStringLiteral("Bağlantı Kurulamadı");
+                sira.bit(i);
+            }
+            zkem.disconnectReader();
+        });
+    for (std::thread &t : isler)
+        t.join();
+    m_sira = nullptr;
+    m_ozet.fetchMs = sira.sonFetch;
+    for (int i = 0; i < cihazlar.size(); ++i)
+        if (cihazlar[i].aktif) m_ozet.cihazlar << sonuclar[i];
     if (durduruldu()) {
-        // The log file keeps what was fetched; the next transfer loads it.
+        // The log file keeps what was fetched completely; the next transfer loads it.
         m_ozet.durduruldu = true;
         return m_ozet;
     }
@@ -293,48 +403,56 @@ CihazSonucu VeriAktarimi::bilgilerial(TCZKEM &zkem, const AktarimCihazi &cihaz, 
     const int m = cihaz.makineno;
     const bool metin = zkem.displayKind(1);
     int toplam = 0;
-    if (!zkem.readLog(m) || !zkem.logCount(m, 6, &toplam)) {
-        s.hata = QStringLiteral("Cihazın kayıtları okunamadı");
-        m_ozet.fetchMs += timer.elapsed();
-        return s;
-    }
-    s.toplam = toplam;
     QVector<Kayit> kayitlar;
-    kayitlar.reserve(std::max(toplam, 0));
     int yuzde = -1;
-    for (;;) {
-        if (durduruldu()) break;
-        if (metin) {
-            QString kullanici;
-            std::array<int, 9> v{};
-            if (!zkem.fetchRecordText(m, &kullanici, &v)) break;
-            ++s.okunan;
-            bool ok = false;
-            const qint64 n = kullanici.trimmed().toLongLong(&ok);
-            // Records of no user ("0", or not a number) are not written.
-            if (ok && n > 0) kayitlar.append(Kayit{n, v[1], v[2], v[3], v[4], v[5], v[6]});
-        } else {
-            std::array<int, 10> v{};
-            if (!zkem.fetchRecord(m, &v)) break;
-            ++s.okunan;
-            kayitlar.append(Kayit{v[1], v[4], v[5], v[6], v[7], v[8], v[9]});
+    if (zkem.readLog(m) && zkem.logCount(m, 6, &toplam)) {
+        s.toplam = toplam;
+        kayitlar.reserve(std::max(toplam, 0));
+        for (;;) {
+            if (durduruldu()) break;
+            if (metin) {
+                QString kullanici;
+                std::array<int, 9> v{};
+                if (!zkem.fetchRecordText(m, &kullanici, &v)) break;
+                ++s.okunan;
+                bool ok = false;
+                const qint64 n = kullanici.trimmed().toLongLong(&ok);
+                // Records of no user ("0", or not a number) are not written.
+                if (ok && n > 0) kayitlar.append(Kayit{n, v[1], v[2], v[3], v[4], v[5], v[6]});
+            } else {
+                std::array<int, 10> v{};
+                if (!zkem.fetchRecord(m, &v)) break;
+                ++s.okunan;
+                kayitlar.append(Kayit{v[1], v[4], v[5], v[6], v[7], v[8], v[9]});
+            }
+            const int y = toplam > 0 ? int(std::lround(double(kayitlar.size()) / toplam * 100.0)) : 100;
+            if (y != yuzde && m_izleyici.cihazIlerleme) m_izleyici.cihazIlerleme(sira, y);
+            yuzde = y;
         }
-        const int y = toplam > 0 ? int(std::lround(double(kayitlar.size()) / toplam * 100.0)) : 100;
-        if (y != yuzde && m_izleyici.cihazIlerleme) m_izleyici.cihazIlerleme(sira, y);
-        yuzde = y;
+        // The end of the log is a "no" on a link that stays up, after as many records as the
+        // reader counted. Anything else (a dropped link, a stop) leaves every record on the reader.
+        if (durduruldu() || !zkem.isConnected() || s.okunan < toplam)
+            s.hata = QStringLiteral("Kayıtların okunması yarıda kaldı; kayıtlar cihazda duruyor");
+    } else {
+        s.hata = QStringLiteral("Cihazın kayıtları okunamadı");
     }
-    m_ozet.fetchMs += timer.elapsed();
-    // The end of the log is a "no" on a link that stays up, after as many records as the reader
-    // counted. Anything else (a dropped link, a stop) leaves every record on the reader.
-    if (durduruldu() || !zkem.isConnected() || s.okunan < toplam) {
-        s.hata = QStringLiteral("Kayıtların okunması yarıda kaldı; kayıtlar cihazda duruyor");
-        return s;
+    if (m_sira) {
+        QMutexLocker lock(&m_sira->mutex);
+        m_sira->sonFetch = std::max(m_sira->sonFetch, m_sira->saat.elapsed());
+    } else {
+        m_ozet.fetchMs += timer.elapsed();
     }
+    if (!s.hata.isEmpty()) return s;
     if (yuzde < 0 && m_izleyici.cihazIlerleme) m_izleyici.cihazIlerleme(sira, 100);
 
+    // The readers before this one are in the log file first.
+    if (m_sira) m_sira->bekle(sira);
     timer.restart();
     const bool yazildi = kayitlariYaz(cihaz, kayitlar, s);
-    m_ozet.mergeMs += timer.elapsed();
+    {
+        QMutexLocker lock(&m_mutex);
+        m_ozet.mergeMs += timer.elapsed();
+    }
     if (!yazildi) return s;
     s.tamam = true;
     // Only now that they are safe in the log file may the reader forget them.
@@ -342,6 +460,7 @@ CihazSonucu VeriAktarimi::bilgilerial(TCZKEM &zkem, const AktarimCihazi &cihaz, 
     return s;
 }
 
+// Runs for one reader at a time (merges take turns).
 bool VeriAktarimi::kayitlariYaz(const AktarimCihazi &cihaz, const QVector<Kayit> &kayitlar, CihazSonucu &s)
 {
     const QString log = kayitDosyasi(m_ayarlar.FileName, m_ayarlar.programKlasoru);
@@ -354,56 +473,57 @@ bool VeriAktarimi::kayitlariYaz(const AktarimCihazi &cihaz, const QVector<Kayit>
                     QString::asprintf("%04d/%02d/%02d %02d:%02d:00", k.yil, k.ay, k.gun, k.saat, k.dakika);
 
     bool ok = false;
-    const QStringList eski = satirlariOku(log, &ok);
+    QVector<EskiSatir> eski;
+    {
+        const QStringList lines = satirlariOku(log, &ok);
+        eski.reserve(lines.size());
+        for (const QString &l : lines)
+            eski.append(EskiSatir(l));
+    }
     if (!ok) {
         s.hata = QStringLiteral("Kayıt dosyası okunamadı: ") + log;
         uyar(s.hata);
         return false;
     }
-    QSet<QString> mevcut;
-    for (const QString &l : eski) {
-        const QString a = logAnahtari(l);
-        if (!a.isEmpty()) mevcut.insert(a);
-    }
+    QSet<LogAnahtari> mevcut;
+    mevcut.reserve(eski.size() + yeni.size());
+    for (const EskiSatir &l : std::as_const(eski))
+        if (l.anahtar) mevcut.insert(*l.anahtar);
 
     // Old lines and new records merged in time order; a new record goes before old lines of the
     // same minute. The new records keep the reader's order among themselves.
     QStringList cikti;
     cikti.reserve(eski.size() + yeni.size());
-    auto yaz = [&cikti](const QString &l) {
-        if (!l.isEmpty()) cikti << l;
+    auto yaz = [&cikti](const EskiSatir &l) {
+        if (!l.metin.isEmpty()) cikti << l.metin;
     };
     qsizetype pos = 0;
-    QString eskiSatir = eski.value(0);
-    qint64 tEski = zaman(eskiSatir);
     bool eskiBitti = eski.isEmpty();
-    for (const QString &r : yeni) {
-        const QString a = logAnahtari(r);
-        if (!a.isEmpty() && mevcut.contains(a)) {
-            ++m_ozet.atlananLog;
+    qint64 tEski = eskiBitti ? 0 : eski[0].zaman;
+    int atlanan = 0;
+    for (const QString &r : std::as_const(yeni)) {
+        const EskiSatir satir(r);
+        if (satir.anahtar && mevcut.contains(*satir.anahtar)) {
+            ++atlanan;
             continue;
         }
-        if (!a.isEmpty()) mevcut.insert(a);
-        const qint64 tYeni = zaman(r);
+        if (satir.anahtar) mevcut.insert(*satir.anahtar);
         if (!eskiBitti) {
-            while (pos + 1 < eski.size() && tEski < tYeni) {
-                yaz(eskiSatir);
-                eskiSatir = eski[++pos];
-                tEski = zaman(eskiSatir);
+            while (pos + 1 < eski.size() && tEski < satir.zaman) {
+                yaz(eski[pos]);
+                tEski = eski[++pos].zaman;
             }
-            if (tEski < tYeni) {
-                yaz(eskiSatir);
+            if (tEski < satir.zaman) {
+                yaz(eski[pos]);
                 eskiBitti = true;
             }
         }
         cikti << r;
         ++s.yazilan;
     }
-    if (!eskiBitti) {
-        yaz(eskiSatir);
-        for (qsizetype i = pos + 1; i < eski.size(); ++i)
+    if (!eskiBitti)
+        for (qsizetype i = pos; i < eski.size(); ++i)
             yaz(eski[i]);
-    }
 
     // The backup of the day gets every fetched line, then the merged log replaces the old one in
     // one step: a failure leaves the old log as it was and the records on the reader.
@@ -418,26 +538,24 @@ bool VeriAktarimi::kayitlariYaz(const AktarimCihazi &cihaz, const QVector<Kayit>
     if (!yf.open(QIODevice::WriteOnly | QIODevice::Append) || yf.write(yedekMetni) != yedekMetni.size() ||
         !dosyaSenkron(yf)) {
         s.hata = QStringLiteral("Yedek dosyası yazılamadı: ") + yedek;
+        s.yazilan = 0;
         uyar(s.hata);
         return false;
     }
     yf.close();
     if (!gecici.open(QIODevice::WriteOnly | QIODevice::Truncate) || gecici.write(logMetni) != logMetni.size() ||
-        !dosyaSenkron(gecici)) {
+        !dosyaSenkron(gecici) ||
+        std::rename(QFile::encodeName(gecici.fileName()).constData(), QFile::encodeName(log).constData()) != 0) {
         gecici.remove();
         s.hata = QStringLiteral("Kayıt dosyası yazılamadı: ") + log;
-        uyar(s.hata);
-        return false;
-    }
-    gecici.close();
-    if (std::rename(QFile::encodeName(gecici.fileName()).constData(), QFile::encodeName(log).constData()) != 0) {
-        gecici.remove();
-        s.hata = QStringLiteral("Kayıt dosyası yazılamadı: ") + log;
+        s.yazilan = 0;
         uyar(s.hata);
         return false;
     }
     klasorSenkron(log);
+    QMutexLocker lock(&m_mutex);
     m_ozet.okunan += s.yazilan;
+    m_ozet.atlananLog += atlanan;
     return true;
 }
 
@@ -456,27 +574,23 @@ void VeriAktarimi::veritabaninaisle()
     QFile f(m_ayarlar.KayitYeri);
     if (f.open(QIODevice::ReadOnly)) {
         QVector<Satir> yeni;
-        const QString sep = QStringLiteral(",");
-        const QString blank = QStringLiteral(" ");
         while (!f.atEnd()) {
             QString line = QString::fromLatin1(f.readLine());
             while (line.endsWith(u'\n') || line.endsWith(u'\r'))
                 line.chop(1);
             if (line.size() <= 10) continue;
             ++m_ozet.yuklenen;
+            const LogSatiri l(line);
             Satir s;
-            s.cihaz = tinyint(parcaal2(line, sep, blank, 0).toInt());
+            s.cihaz = tinyint(l.item[0].toInt());
             // As the column keeps it: 16 characters, no trailing blanks.
-            s.kartno = parcaal2(line, sep, blank, 1).left(16);
+            s.kartno = l.item[1].left(16).toString();
             while (s.kartno.endsWith(u' '))
                 s.kartno.chop(1);
-            const QStringList d = parcaal2(line, sep, blank, 3).replace(u'.', u'/').split(u'/');
-            const QDate tarih = d.size() == 3 ? QDate(d[0].toInt(), d[1].toInt(), d[2].toInt()) : QDate();
+            const QDate tarih = l.tarih();
             s.tarih = tarih.isValid() ? tarih.toString(QStringLiteral("yyyy-MM-dd")) : zeroDate;
-            const QStringList t = parcaal2(line, sep, blank, 4).split(u':');
-            const QTime saat(t.value(0).toInt(), t.value(1).toInt(), t.value(2).toInt());
-            s.saat = t.size() >= 2 && saat.isValid() ? saat.toString(QStringLiteral("HH:mm:ss"))
-                                                     : QStringLiteral("00:00:00");
+            const QTime saat = l.saat();
+            s.saat = saat.isValid() ? saat.toString(QStringLiteral("HH:mm:ss")) : QStringLiteral("00:00:00");
             const QString a = tamponAnahtari(s);
             if (mevcut.contains(a)) {
                 ++m_ozet.atlananTampon;

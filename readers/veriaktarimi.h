@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMap>
+#include <QMutex>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -66,7 +67,8 @@ struct AktarimOzeti {
     int kalan = 0;             // rows left in the buffer ("Hatalı Kayıt Sayısı")
     QStringList uyarilar;
     bool durduruldu = false;
-    // Milliseconds spent fetching, merging (log file and backups), loading and evaluating.
+    // Milliseconds: from the start until the last reader was fetched (readers are fetched at
+    // once), merging into the log file and the backups, loading, evaluating.
     qint64 fetchMs = 0, mergeMs = 0, loadMs = 0, evalMs = 0;
 
     int atlanan() const { return atlananLog + atlananTampon + atlananGecis; }
@@ -85,8 +87,8 @@ struct AktarimOzeti {
 // record already present in the log file, in the buffer or in the passes (same holder or card,
 // date, time and device) is skipped and counted.
 //
-// Runs on whatever thread calls it, with a connection of that thread; database errors are thrown
-// as SqlError. The watcher's calls come on that thread too.
+// Runs on whatever thread calls it, with a connection of that thread (the readers are fetched on
+// threads of its own, which never touch the database); database errors are thrown as SqlError.
 class VeriAktarimi
 {
 public:
@@ -97,6 +99,7 @@ public:
         bool Offline_HakKontrol = false;
     };
 
+    // Called from the fetching threads as well as the caller's: the calls must be safe there.
     struct Izleyici {
         std::function<void(int sira, int durum)> cihazDurumu; // 1 connected, 2 not connected
         std::function<void(int sira, int yuzde)> cihazIlerleme;
@@ -129,11 +132,13 @@ public:
     VeriAktarimi(const QSqlDatabase &db, Ayarlar ayarlar, const Clock &clock, Izleyici izleyici);
     VeriAktarimi(const QSqlDatabase &db, Ayarlar ayarlar, const Clock &clock);
 
-    // The whole transfer: every active reader in list order over one component, then the load and
-    // the evaluation. Throws SqlError (what was done stays done).
-    AktarimOzeti aktar(TCZKEM &zkem, const QVector<AktarimCihazi> &cihazlar);
+    // The whole transfer: every active reader, each on a component of its own and all at once
+    // (readers sharing a serial line one after the other), their records merged into the log file
+    // in list order; then the load and the evaluation. Throws SqlError (what was done stays done).
+    AktarimOzeti aktar(const QVector<AktarimCihazi> &cihazlar);
 
-    // Fetches one connected reader (`sira` is its place in the list, for the watcher).
+    // Fetches one connected reader into the log file and clears it on the reader (`sira` is its
+    // place in the list, for the watcher).
     CihazSonucu bilgilerial(TCZKEM &zkem, const AktarimCihazi &cihaz, int sira);
     // Loads the log file into the buffer and evaluates every buffered record.
     void veritabaninaisle();
@@ -143,6 +148,7 @@ public:
 private:
     struct Kayit;
     struct Degerlendirme;
+    struct Sira;
     bool durduruldu() const { return m_izleyici.dur && m_izleyici.dur->load(); }
     void uyar(const QString &metin);
     bool kayitlariYaz(const AktarimCihazi &cihaz, const QVector<Kayit> &kayitlar, CihazSonucu &s);
@@ -152,5 +158,7 @@ private:
     Ayarlar m_ayarlar;
     const Clock &m_clock;
     Izleyici m_izleyici;
+    QMutex m_mutex; // the summary, while readers are fetched at once
+    Sira *m_sira = nullptr;
     AktarimOzeti m_ozet;
 };

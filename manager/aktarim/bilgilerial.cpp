@@ -6,7 +6,6 @@
 #include "inifile.h"
 #include "store/cihazlar.h"
 #include "store/hareket_tampon.h"
-#include "tczkem.h"
 
 #include <QThread>
 #include <optional>
@@ -152,9 +151,8 @@ bool Bilgilerial::Button1Click()
                 iz.dur = &sonuc->dur;
                 const FixedClock saat(simdi);
                 VeriAktarimi aktarim(db, ayar, saat, iz);
-                TCZKEM zkem;
                 try {
-                    sonuc->ozet = aktarim.aktar(zkem, cihazlar);
+                    sonuc->ozet = aktarim.aktar(cihazlar);
                 } catch (const SqlError &e) {
                     sonuc->hata = e;
                     sonuc->ozet = aktarim.ozet();

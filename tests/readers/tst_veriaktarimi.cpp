@@ -244,9 +244,10 @@ private slots:
         QCOMPARE(t.scalar("select personel_id from personel_giriscikis").toInt(), 7);
     }
 
-    // Two readers fetched one after the other: the log holds both, in time order, a new record
-    // before an old line of the same minute; a text reader's records of no user are not written;
-    // each reader's lines go to its backup of the day, and each reader forgets what it handed over.
+    // Two readers fetched at once: the log holds both, in time order, a new record before an old
+    // line of the same minute, the readers' records merged in list order; a text reader's records
+    // of no user are not written; each reader's lines go to its backup of the day, and each
+    // reader forgets what it handed over.
     void readersMergedIntoTheLogInTimeOrder()
     {
         TestDatabase t;
@@ -258,32 +259,34 @@ private slots:
         sim.send("log 2 56 1 2024-03-07 12:03");
         sim.send("log 2 0 1 2024-03-07 12:04");
         sim.send("log 2 abc 1 2024-03-07 12:04");
-        sim.send("log 2 123456 1 2024-03-07 12:07");
+        sim.send("log 2 123456 1 2024-03-07 12:05");
         QVERIFY(sim.sync());
         addReaders(t, sim, {1, 2});
         writeLog(t, {"002,00034,0 2024/03/07 12:05:00"});
         FixedClock clock(transferMoment);
-        VeriAktarimi v(t.db(), ayarlar(t), clock);
-        TCZKEM z;
-        const QVector<AktarimCihazi> list = devices(t);
-        for (int i = 0; i < list.size(); ++i) {
-            QVERIFY(z.connectNet("127.0.0.1", list[i].ipport));
-            const CihazSonucu s = v.bilgilerial(z, list[i], i);
+        VeriAktarimi::Ayarlar a = ayarlar(t);
+        a.KayitYeri = QDir(t.home()).filePath("elsewhere.txt"); // the log stays to be looked at
+        VeriAktarimi v(t.db(), a, clock);
+        const AktarimOzeti o = v.aktar(devices(t));
+        QCOMPARE(o.cihazlar.size(), 2);
+        for (const CihazSonucu &s : o.cihazlar) {
             QVERIFY2(s.tamam && s.temizlendi, qPrintable(s.hata));
-            QCOMPARE(s.okunan, i == 0 ? 2 : 4);
             QCOMPARE(s.yazilan, 2);
         }
+        QCOMPARE(o.cihazlar[0].okunan, 2);
+        QCOMPARE(o.cihazlar[1].okunan, 4);
+        QCOMPARE(o.okunan, 4);
         QCOMPARE(logLines(t), (QStringList{
                                   "001,00012,0 2024/03/07 11:59:00",
                                   "002,00056,1 2024/03/07 12:03:00",
+                                  "002,23456,1 2024/03/07 12:05:00",
                                   "001,00012,0 2024/03/07 12:05:00",
                                   "002,00034,0 2024/03/07 12:05:00",
-                                  "002,23456,1 2024/03/07 12:07:00",
                               }));
         QCOMPARE(logLines(t, "yedekler/20240308.001"),
                  (QStringList{"001,00012,0 2024/03/07 11:59:00", "001,00012,0 2024/03/07 12:05:00"}));
         QCOMPARE(logLines(t, "yedekler/20240308.002"),
-                 (QStringList{"002,00056,1 2024/03/07 12:03:00", "002,23456,1 2024/03/07 12:07:00"}));
+                 (QStringList{"002,00056,1 2024/03/07 12:03:00", "002,23456,1 2024/03/07 12:05:00"}));
         QVERIFY(sim.waitFor({{"device", 1}, {"event", "logclose"}, {"cleared", 2}, {"count", 0}}) >= 0);
         QVERIFY(sim.waitFor({{"device", 2}, {"event", "logclose"}, {"cleared", 4}, {"count", 0}}) >= 0);
         QVERIFY(!QFile::exists(QDir(t.home()).filePath("tr500.txt.gcc")));
@@ -316,8 +319,7 @@ private slots:
         FixedClock clock(transferMoment);
         auto transfer = [&]() {
             VeriAktarimi v(t.db(), ayarlar(t), clock);
-            TCZKEM z;
-            return v.aktar(z, devices(t));
+            return v.aktar(devices(t));
         };
         auto passes = [&](int device) {
             return t.scalar("select count(*) from personel_giriscikis where cihaz=?", {device}).toInt();

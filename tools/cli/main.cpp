@@ -5,7 +5,6 @@
 #include "inifile.h"
 #include "kartkontrol.h"
 #include "store/cihazlar.h"
-#include "tczkem.h"
 #include "veriaktarimi.h"
 
 #include <QCoreApplication>
@@ -202,8 +201,7 @@ int transfer(const QString &iniPath, const QList<int> &devices)
                 return fail(QStringLiteral("no device %1 in cihazlar").arg(d));
         SystemClock clock;
         VeriAktarimi aktarim(db, VeriAktarimi::ayarlariOku(ini, folder), clock);
-        TCZKEM zkem;
-        const AktarimOzeti ozet = aktarim.aktar(zkem, cihazlar);
+        const AktarimOzeti ozet = aktarim.aktar(cihazlar);
         printJson(ozetJson(ozet));
         for (const CihazSonucu &c : ozet.cihazlar)
             if (!c.tamam) status = 2;
