@@ -443,7 +443,8 @@ CihazSonucu VeriAktarimi::bilgilerial(TCZKEM &zkem, const AktarimCihazi &cihaz, 
         m_ozet.fetchMs += timer.elapsed();
     }
     if (!s.hata.isEmpty()) return s;
-    if (yuzde < 0 && m_izleyici.cihazIlerleme) m_izleyici.cihazIlerleme(sira, 100);
+    // Records of no user are fetched but not counted: the whole log is 100 all the same.
+    if (yuzde != 100 && m_izleyici.cihazIlerleme) m_izleyici.cihazIlerleme(sira, 100);
 
     // The readers before this one are in the log file first.
     if (m_sira) m_sira->bekle(sira);

@@ -79,14 +79,14 @@ void Bilgilerial::setAktif(int satir, bool aktif)
 
 void Bilgilerial::FormShow()
 {
-    setDurumbar(0, m_durumbarUst);
     m_tampon.setDatabase(m_datalar.baglanti);
     if (m_tampon.isOpen())
         m_tampon.refresh();
     else
         m_tampon.open();
-    // The list a running transfer reports on stays as it is.
+    // Opened again while a transfer runs: its progress and the list it reports on stay.
     if (calisiyor()) return;
+    setDurumbar(0, m_durumbarUst);
     m_cihazlar.clear();
     Dataset &t = m_datalar.islemtable;
     t.close();
