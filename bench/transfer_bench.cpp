@@ -6,6 +6,7 @@
 // the private server (dropped at the end unless --keep). Prints the time of each step (fetch,
 // merge, load, evaluation), how often the progress moved, the counts, and as its last line one
 // JSON object with every figure. The goal is a whole transfer under 30 s.
+#include "benchcikti.h"
 #include "clock.h"
 #include "inifile.h"
 #include "sql.h"
@@ -30,19 +31,6 @@ namespace
 const int holders = 2000;
 const int readers = 4;
 const QDateTime moment(QDate(2024, 6, 1), QTime(10, 0));
-
-void out(const QString &line)
-{
-    std::fputs(line.toUtf8().constData(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
-
-[[noreturn]] void die(const QString &message)
-{
-    out(QJsonDocument(QJsonObject{{"error", message}}).toJson(QJsonDocument::Compact));
-    std::exit(1);
-}
 
 // The reader simulator, its output drained as it comes.
 class Simulator
