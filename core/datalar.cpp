@@ -83,6 +83,7 @@ void Tdatalar::DataModuleCreate()
 {
     sonkart.clear();
     sonzaman = QDateTime(QDate(1899, 12, 31), QTime(0, 0));
+    cihazSonKart.clear();
     // The panel window reads its settings itself; reading them here too gives the same values.
     if (m_settings)
         ayarlar.readBehaviour(*m_settings, programFolder());

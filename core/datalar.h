@@ -117,6 +117,12 @@ public:
     // Repeat suppression of the access decision, shared by every reader of the program.
     QString sonkart;
     QDateTime sonzaman;
+    // The same per reader (device number).
+    struct SonKart {
+        QString kart;
+        QDateTime zaman;
+    };
+    QHash<int, SonKart> cihazSonKart;
 
     // Marks a new device row: 1 after a new record, 3 after its first save, 0 otherwise.
     int cihazflag() const { return m_cihazflag; }
