@@ -326,7 +326,7 @@ AktarimOzeti VeriAktarimi::aktar(const QVector<AktarimCihazi> &cihazlar)
 {
     m_ozet = AktarimOzeti();
     // Each reader has a component and a thread of its own, so that the readers are fetched at
-    // once; readers sharing a serial line take turns on one. Their records reach the log file in
+    // once; readers sharing a line take turns on one. Their records reach the log file in
     // list order whatever order the fetches end in.
     QMap<QString, QVector<int>> hatlar;
     QStringList hatSirasi;
@@ -336,7 +336,8 @@ AktarimOzeti VeriAktarimi::aktar(const QVector<AktarimCihazi> &cihazlar)
         const AktarimCihazi &c = cihazlar[i];
         if (!c.aktif) continue;
         sira.bitti[i] = false;
-        const QString hat = c.baglantitipi == 1 ? QStringLiteral("ip %1").arg(i)
+        // Two rows for one network reader would take its one link from each other: they take turns too.
+        const QString hat = c.baglantitipi == 1 ? QStringLiteral("ip %1:%2").arg(c.ipadres).arg(c.ipport)
                                                 : QStringLiteral("com ") + comPortPath(QString::number(c.portno));
         if (!hatlar.contains(hat)) hatSirasi << hat;
         hatlar[hat] << i;

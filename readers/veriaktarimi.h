@@ -133,8 +133,9 @@ public:
     VeriAktarimi(const QSqlDatabase &db, Ayarlar ayarlar, const Clock &clock);
 
     // The whole transfer: every active reader, each on a component of its own and all at once
-    // (readers sharing a serial line one after the other), their records merged into the log file
-    // in list order; then the load and the evaluation. Throws SqlError (what was done stays done).
+    // (readers sharing a link, a serial line or one reader listed twice, one after the other),
+    // their records merged into the log file in list order; then the load and the evaluation.
+    // Throws SqlError (what was done stays done).
     AktarimOzeti aktar(const QVector<AktarimCihazi> &cihazlar);
 
     // Fetches one connected reader into the log file and clears it on the reader (`sira` is its

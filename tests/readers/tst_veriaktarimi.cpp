@@ -381,6 +381,28 @@ private slots:
         QCOMPARE(t.scalar("select count(*) from hareket_tampon").toInt(), 2);
     }
 
+    // Two rows of `cihazlar` for one network reader take turns on its one link rather than take
+    // it from each other.
+    void twoRowsForOneReaderTakeTurns()
+    {
+        TestDatabase t;
+        REQUIRE_DB(t);
+        seed(t);
+        SimProcess sim({"--reader", "1=127.0.0.1:0"});
+        QVERIFY2(sim.start(), qPrintable(sim.error()));
+        for (int i = 0; i < 20; ++i)
+            sim.send(QStringLiteral("log 1 12 0 2024-03-0%1 12:%2").arg(1 + i / 10).arg(10 + i % 10));
+        QVERIFY(sim.sync());
+        addReaders(t, sim, {1, 2}); // both rows name the one port of reader 1
+        t.exec("update cihazlar set ipport=?", {sim.port(1)});
+        FixedClock clock(transferMoment);
+        VeriAktarimi v(t.db(), ayarlar(t), clock);
+        const AktarimOzeti o = v.aktar(devices(t));
+        QVERIFY(o.cihazlar[0].tamam && o.cihazlar[1].tamam);
+        QCOMPARE(o.cihazlar[0].okunan + o.cihazlar[1].okunan, 20);
+        QCOMPARE(o.yazilan, 20);
+    }
+
     // The same records fetched twice before a load (two rows of `cihazlar` for one reader that
     // kept them, for example) stand once in the log file.
     void recordsAlreadyInTheLogAreSkipped()
