@@ -109,7 +109,8 @@ int main(int argc, char **argv)
         else
             die("usage: yemekhane-transfer-bench --ini PATH [--database NAME] [--records N] [--keep]");
     }
-    if (iniPath.isEmpty() || !QFile::exists(iniPath)) die("--ini PATH names the private server's settings file");
+    if (iniPath.isEmpty() || !QFile::exists(iniPath))
+        die("--ini PATH names the private server's settings file");
     if (records < readers) die("--records takes at least one record per reader");
 
     IniFile ini(iniPath);
@@ -117,7 +118,8 @@ int main(int argc, char **argv)
     settings.database.clear();
     QSqlDatabase db;
     QString error;
-    if (!openConnection(db, settings, "transfer-bench", &error)) die("cannot connect to the server: " + error);
+    if (!openConnection(db, settings, "transfer-bench", &error))
+        die("cannot connect to the server: " + error);
     QTemporaryDir home;
     QJsonObject result;
     try {
@@ -132,10 +134,12 @@ int main(int argc, char **argv)
         execSql(db, "insert into yemek_ogun (id, ogun_adi, basla, bitis, ucret) values (1, 'Kahvaltı', "
                     "'07:00:00', '09:30:00', 1), (2, 'Öğle', '11:30:00', '14:00:00', 2), (3, 'Akşam', "
                     "'17:30:00', '20:00:00', 3)");
-        execSql(db, QString("insert into personel_kartlari (id, kartno, adi, giristarihi, ucret1, ucret2, ucret3) "
-                            "select seq, lpad(seq, 5, '0'), concat('Ad', seq), '2020-01-01', 1, 2, 3 "
-                            "from seq_1_to_%1")
-                        .arg(holders));
+        execSql(
+            db,
+            QString("insert into personel_kartlari (id, kartno, adi, giristarihi, ucret1, ucret2, ucret3) "
+                    "select seq, lpad(seq, 5, '0'), concat('Ad', seq), '2020-01-01', 1, 2, 3 "
+                    "from seq_1_to_%1")
+                .arg(holders));
         execSql(db, QString("insert into yemek_haklari (personel_id, tarihinden, tarihine, ogun_adi, miktar) "
                             "select p.seq, '2024-01-01', '2024-06-30', o.seq, 1 from seq_1_to_%1 as p, "
                             "seq_1_to_3 as o")
@@ -168,9 +172,11 @@ int main(int argc, char **argv)
         }
         if (!sim.sync()) die("reader-sim did not take the records");
         for (int r = 1; r <= readers; ++r)
-            execSql(db, "insert into cihazlar (cihazadi, cihazno, baglantitipi, ipadres, ipport, makineno) values "
-                        "(?, ?, 1, '127.0.0.1', ?, 1)",
-                    {QString("Kapı %1").arg(r), r, sim.port(r)});
+            execSql(
+                db,
+                "insert into cihazlar (cihazadi, cihazno, baglantitipi, ipadres, ipport, makineno) values "
+                "(?, ?, 1, '127.0.0.1', ?, 1)",
+                {QString("Kapı %1").arg(r), r, sim.port(r)});
 
         QVector<AktarimCihazi> cihazlar;
         QSqlQuery q = execSql(db, store::cihazlar::selectText());
@@ -199,7 +205,9 @@ int main(int argc, char **argv)
         out(QString("  load        %1 ms").arg(o.loadMs, 8));
         out(QString("  evaluation  %1 ms").arg(o.evalMs, 8));
         out(QString("  total       %1 ms (goal: under 30000)").arg(totalMs, 8));
-        out(QString("  progress moved %1 times while fetching, %2 times while evaluating").arg(fetchSteps.load()).arg(evalSteps.load()));
+        out(QString("  progress moved %1 times while fetching, %2 times while evaluating")
+                .arg(fetchSteps.load())
+                .arg(evalSteps.load()));
         out(QString("  fetched %1, written %2, rejected %3, skipped %4")
                 .arg(o.okunan)
                 .arg(o.yazilan)

@@ -65,7 +65,8 @@ void Baslangic::olustur()
     if (m_cihazmodel == 0 && m_offline) {
         m_bilgilerial = new Bilgilerial(datalar, m_dialogs, *datalar.clock(), m_anaform.get());
         m_bilgilerialform = new Tbilgilerialform(*m_bilgilerial, m_dialogs, m_anaform.get());
-        QObject::connect(m_anaform.get(), &Tanaform::veriModuluBirakilacak, m_bilgilerial, &Bilgilerial::birak);
+        QObject::connect(m_anaform.get(), &Tanaform::veriModuluBirakilacak, m_bilgilerial,
+                         &Bilgilerial::birak);
         m_anaform->komutBagla(Tanaform::Komut::VeriTransferi, [this] { m_dialogs.exec(m_bilgilerialform); });
     }
 }

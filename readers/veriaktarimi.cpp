@@ -2,8 +2,8 @@
 
 #include "ayarlar.h"
 #include "clock.h"
-#include "inifile.h"
 #include "fonksiyonlar.h"
+#include "inifile.h"
 #include "serialline.h"
 #include "sql.h"
 #include "store/hareket_tampon.h"
@@ -17,11 +17,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutex>
-#include <QWaitCondition>
 #include <QHash>
+#include <QMutex>
 #include <QSet>
 #include <QSqlRecord>
+#include <QWaitCondition>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -88,7 +88,8 @@ struct LogSatiri {
         const QDate d = tarih();
         const QTime t = saat();
         if (!d.isValid() || !t.isValid()) return 0;
-        return qint64(d.year()) * 100000000 + d.month() * 1000000 + d.day() * 10000 + t.hour() * 100 + t.minute();
+        return qint64(d.year()) * 100000000 + d.month() * 1000000 + d.day() * 10000 + t.hour() * 100 +
+               t.minute();
     }
 };
 
@@ -218,9 +219,11 @@ AktarimCihazi AktarimCihazi::fromRecord(const QSqlRecord &r)
 
 QString AktarimCihazi::baglantisekli() const
 {
-    if (baglantitipi == 1)
-        return QStringLiteral("IP Adres: %1   Port: %2").arg(ipadres).arg(ipport);
-    return QStringLiteral("Mak.No: %1   /Port: COM%2  /B.rate: %3").arg(makineno).arg(portno).arg(baudMetni(baudrate));
+    if (baglantitipi == 1) return QStringLiteral("IP Adres: %1   Port: %2").arg(ipadres).arg(ipport);
+    return QStringLiteral("Mak.No: %1   /Port: COM%2  /B.rate: %3")
+        .arg(makineno)
+        .arg(portno)
+        .arg(baudMetni(baudrate));
 }
 
 QString baudMetni(int kod)
@@ -271,7 +274,8 @@ VeriAktarimi::Ayarlar VeriAktarimi::ayarlariOku(const IniFile &ini, const QStrin
                                 varsayilanKayitDosyasi(programKlasoru));
     a.KayitYeri = ini.readString(QStringLiteral("Ayarlar"), QStringLiteral("KayitYeri"),
                                  varsayilanKayitDosyasi(programKlasoru));
-    a.Offline_HakKontrol = ini.readBool(QStringLiteral("ayarlar"), QStringLiteral("Offline_HakKontrol"), false);
+    a.Offline_HakKontrol =
+        ini.readBool(QStringLiteral("ayarlar"), QStringLiteral("Offline_HakKontrol"), false);
     return a;
 }
 
@@ -337,8 +341,9 @@ AktarimOzeti VeriAktarimi::aktar(const QVector<AktarimCihazi> &cihazlar)
         if (!c.aktif) continue;
         sira.bitti[i] = false;
         // Two rows for one network reader would take its one link from each other: they take turns too.
-        const QString hat = c.baglantitipi == 1 ? QStringLiteral("ip %1:%2").arg(c.ipadres).arg(c.ipport)
-                                                : QStringLiteral("com ") + comPortPath(QString::number(c.portno));
+        const QString hat = c.baglantitipi == 1
+                                ? QStringLiteral("ip %1:%2").arg(c.ipadres).arg(c.ipport)
+                                : QStringLiteral("com ") + comPortPath(QString::number(c.portno));
         if (!hatlar.contains(hat)) hatSirasi << hat;
         hatlar[hat] << i;
     }
@@ -354,9 +359,9 @@ AktarimOzeti VeriAktarimi::aktar(const QVector<AktarimCihazi> &cihazlar)
                 CihazSonucu &s = sonuclar[i];
                 s.cihazno = c.cihazno;
                 const bool bagli =
-                    !durduruldu() && (c.baglantitipi == 1
-                                          ? zkem.connectNet(c.ipadres, c.ipport)
-                                          : zkem.connectSerial(c.portno, c.makineno, baudRateOfCode(c.baudrate)));
+                    !durduruldu() && (c.baglantitipi == 1 ? zkem.connectNet(c.ipadres, c.ipport)
+                                                          : zkem.connectSerial(c.portno, c.makineno,
+                                                                               baudRateOfCode(c.baudrate)));
                 if (!durduruldu() && m_izleyici.cihazDurumu) m_izleyici.cihazDurumu(i, bagli ? 1 : 2);
                 if (bagli)
                     s = bilgilerial(zkem, c, i);
@@ -529,10 +534,10 @@ bool VeriAktarimi::kayitlariYaz(const AktarimCihazi &cihaz, const QVector<Kayit>
 
     // The backup of the day gets every fetched line, then the merged log replaces the old one in
     // one step: a failure leaves the old log as it was and the records on the reader.
-    const QString yedek = QDir(m_ayarlar.programKlasoru)
-                              .filePath(QStringLiteral("yedekler/") +
-                                        m_clock.now().date().toString(QStringLiteral("yyyyMMdd")) + u'.' +
-                                        cihazMetni);
+    const QString yedek =
+        QDir(m_ayarlar.programKlasoru)
+            .filePath(QStringLiteral("yedekler/") +
+                      m_clock.now().date().toString(QStringLiteral("yyyyMMdd")) + u'.' + cihazMetni);
     QFile yf(yedek);
     QFile gecici(log + QStringLiteral(".gcc"));
     const QByteArray yedekMetni = satirMetni(yeni);
@@ -545,9 +550,10 @@ bool VeriAktarimi::kayitlariYaz(const AktarimCihazi &cihaz, const QVector<Kayit>
         return false;
     }
     yf.close();
-    if (!gecici.open(QIODevice::WriteOnly | QIODevice::Truncate) || gecici.write(logMetni) != logMetni.size() ||
-        !dosyaSenkron(gecici) ||
-        std::rename(QFile::encodeName(gecici.fileName()).constData(), QFile::encodeName(log).constData()) != 0) {
+    if (!gecici.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        gecici.write(logMetni) != logMetni.size() || !dosyaSenkron(gecici) ||
+        std::rename(QFile::encodeName(gecici.fileName()).constData(), QFile::encodeName(log).constData()) !=
+            0) {
         gecici.remove();
         s.hata = QStringLiteral("Kayıt dosyası yazılamadı: ") + log;
         s.yazilan = 0;
@@ -721,8 +727,9 @@ void VeriAktarimi::degerlendir(const QVector<Satir> &satirlar)
             }
             if (adaylar.isEmpty()) return OgunYok;
             auto kullanilan = [&](qint64 ogun) {
-                return std::count_if(gunun.cbegin(), gunun.cend(),
-                                     [&](const pg::Gecis &g) { return g.ogunVar && g.ogun == ogun && g.izin == 1; });
+                return std::count_if(gunun.cbegin(), gunun.cend(), [&](const pg::Gecis &g) {
+                    return g.ogunVar && g.ogun == ogun && g.izin == 1;
+                });
             };
             // The first period in id order; with the rights checked, the first whose rights of the
             // day are not used up.

@@ -43,8 +43,8 @@ QString baudMetni(int kod);
 struct CihazSonucu {
     int cihazno = 0;
     bool bagli = false;
-    int toplam = 0; // the count the reader gave for its log
-    int okunan = 0; // records fetched (text records of no user included)
+    int toplam = 0;  // the count the reader gave for its log
+    int okunan = 0;  // records fetched (text records of no user included)
     int yazilan = 0; // records written to the log file
     // The whole log was fetched and is in the log file; otherwise nothing of this reader was kept
     // and its records stay on the reader.

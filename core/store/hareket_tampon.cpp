@@ -9,8 +9,8 @@ namespace
 {
 
 // Dates and times are read as the server writes them, so that a zero date stays a zero date.
-const QString sutunlar = QStringLiteral(
-    "id, kartno, date_format(tarih, '%Y-%m-%d'), time_format(saat, '%H:%i:%s'), cihaz, hata");
+const QString sutunlar =
+    QStringLiteral("id, kartno, date_format(tarih, '%Y-%m-%d'), time_format(saat, '%H:%i:%s'), cihaz, hata");
 
 QVector<Satir> oku(QSqlQuery q)
 {
@@ -30,13 +30,14 @@ QString selectText()
 
 QVector<Satir> hepsi(const QSqlDatabase &db)
 {
-    return oku(execSql(db, QStringLiteral("select %1 from hareket_tampon order by tarih, saat, id").arg(sutunlar)));
+    return oku(
+        execSql(db, QStringLiteral("select %1 from hareket_tampon order by tarih, saat, id").arg(sutunlar)));
 }
 
 QVector<Satir> sonrakiler(const QSqlDatabase &db, qint64 id)
 {
-    return oku(execSql(db, QStringLiteral("select %1 from hareket_tampon where id > ? order by id").arg(sutunlar),
-                       {id}));
+    return oku(execSql(
+        db, QStringLiteral("select %1 from hareket_tampon where id > ? order by id").arg(sutunlar), {id}));
 }
 
 void ekle(const QSqlDatabase &db, const QVector<Satir> &satirlar)
@@ -56,7 +57,8 @@ void ekle(const QSqlDatabase &db, const QVector<Satir> &satirlar)
 void hataYaz(const QSqlDatabase &db, int hata, const QList<qint64> &ids)
 {
     dilimle(ids, 1000, [&](const QList<qint64> &dilim) {
-        execSql(db, QStringLiteral("update hareket_tampon set hata = ? where id in ") + idListesi(dilim), {hata});
+        execSql(db, QStringLiteral("update hareket_tampon set hata = ? where id in ") + idListesi(dilim),
+                {hata});
     });
 }
 

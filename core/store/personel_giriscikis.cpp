@@ -30,8 +30,9 @@ QVector<Gecis> GecisBulucu::kisinin(qint64 personelId, const QString &tarihten, 
 void ekle(const QSqlDatabase &db, const QVector<YeniGecis> &gecisler)
 {
     dilimle(gecisler, 500, [&](const QVector<YeniGecis> &dilim) {
-        QString sql = QStringLiteral("insert into personel_giriscikis (personel_id, tarih, giris_saat, ellegiris, "
-                                     "giris_izin, ogun_id, cihaz, mesaj, ucret) values ");
+        QString sql =
+            QStringLiteral("insert into personel_giriscikis (personel_id, tarih, giris_saat, ellegiris, "
+                           "giris_izin, ogun_id, cihaz, mesaj, ucret) values ");
         QVariantList values;
         values.reserve(dilim.size() * 6);
         for (qsizetype i = 0; i < dilim.size(); ++i) {

@@ -5,8 +5,8 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QWidget>
 #include <QVector>
+#include <QWidget>
 #include <atomic>
 #include <memory>
 

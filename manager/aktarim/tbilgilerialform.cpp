@@ -45,8 +45,8 @@ public:
 
     QVariant headerData(int section, Qt::Orientation o, int role) const override
     {
-        static const char *const basliklar[] = {"Aktif", "Cihaz Adı", "Cihaz No", "Bağlantı Şekli",
-                                                "Transfer Durumu", " Durum"};
+        static const char *const basliklar[] = {"Aktif",          "Cihaz Adı",       "Cihaz No",
+                                                "Bağlantı Şekli", "Transfer Durumu", " Durum"};
         if (o != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= SutunSayisi)
             return QVariant();
         return QString::fromUtf8(basliklar[section]);
@@ -57,7 +57,8 @@ public:
         if (!i.isValid()) return QVariant();
         const Bilgilerial::CihazSatiri &s = m_b.cihazlar().at(i.row());
         if (i.column() == Aktif)
-            return role == Qt::CheckStateRole ? QVariant(s.cihaz.aktif ? Qt::Checked : Qt::Unchecked) : QVariant();
+            return role == Qt::CheckStateRole ? QVariant(s.cihaz.aktif ? Qt::Checked : Qt::Unchecked)
+                                              : QVariant();
         if (role != Qt::DisplayRole) return QVariant();
         switch (i.column()) {
         case CihazAdi:
@@ -115,15 +116,16 @@ public:
 ValueList hataListesi()
 {
     auto h = [](int kod) { return std::pair<int, QString>(kod, VeriAktarimi::hataMetni(kod)); };
-    return ValueList{h(VeriAktarimi::TanimsizKart), h(VeriAktarimi::IseBaslamadanOnce),
-                     h(VeriAktarimi::AyrildiktanSonra), h(VeriAktarimi::OgunYok), h(VeriAktarimi::HakYok),
-                     h(VeriAktarimi::IleriTarih)};
+    return ValueList{h(VeriAktarimi::TanimsizKart),     h(VeriAktarimi::IseBaslamadanOnce),
+                     h(VeriAktarimi::AyrildiktanSonra), h(VeriAktarimi::OgunYok),
+                     h(VeriAktarimi::HakYok),           h(VeriAktarimi::IleriTarih)};
 }
 
 } // namespace
 
 Tbilgilerialform::Tbilgilerialform(Bilgilerial &bilgilerial, Dialogs &dialogs, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+    : QDialog(parent,
+              Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       m_bilgilerial(bilgilerial), m_dialogs(dialogs)
 {
     setObjectName(QStringLiteral("bilgilerialform"));
@@ -154,11 +156,18 @@ Tbilgilerialform::Tbilgilerialform(Bilgilerial &bilgilerial, Dialogs &dialogs, Q
     static const ValueList hatalar = hataListesi();
     sutunlar->addColumn({QStringLiteral("Kart No"), QStringLiteral("kartno"), {}, {}, {}});
     sutunlar->addColumn({QStringLiteral("Cihaz No"), QStringLiteral("cihaz"), {}, {}, Qt::AlignRight});
-    sutunlar->addColumn({QStringLiteral("Tarih"), QStringLiteral("tarih"),
-                         DatasetColumns::dateText(QStringLiteral("dd.MM.yyyy")), {}, {}});
-    sutunlar->addColumn({QStringLiteral("Saat"), QStringLiteral("saat"),
-                         DatasetColumns::timeText(QStringLiteral("HH:mm")), {}, {}});
-    sutunlar->addColumn({QStringLiteral("Hata"), QStringLiteral("hata"), DatasetColumns::valueList(hatalar), {}, {}});
+    sutunlar->addColumn({QStringLiteral("Tarih"),
+                         QStringLiteral("tarih"),
+                         DatasetColumns::dateText(QStringLiteral("dd.MM.yyyy")),
+                         {},
+                         {}});
+    sutunlar->addColumn({QStringLiteral("Saat"),
+                         QStringLiteral("saat"),
+                         DatasetColumns::timeText(QStringLiteral("HH:mm")),
+                         {},
+                         {}});
+    sutunlar->addColumn(
+        {QStringLiteral("Hata"), QStringLiteral("hata"), DatasetColumns::valueList(hatalar), {}, {}});
     cxGrid1 = new DatasetGrid(this);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
     cxGrid1->setColumns(sutunlar);

@@ -37,7 +37,8 @@ struct Site {
         if (!t.ok()) return false;
         t.exec("insert into yemek_ogun (id, ogun_adi, basla, bitis, ucret) values (2, 'Öğle', '12:00:00', "
                "'13:00:00', 1)");
-        t.exec("insert into personel_kartlari (id, kartno, giristarihi, ucret1) values (1, '00012', '2024-01-01', 4.5)");
+        t.exec("insert into personel_kartlari (id, kartno, giristarihi, ucret1) values (1, '00012', "
+               "'2024-01-01', 4.5)");
         t.exec("insert into yemek_haklari (personel_id, tarihinden, tarihine, ogun_adi, miktar) values "
                "(1, '2024-01-01', '2024-12-31', 2, 1)");
         datalar = std::make_unique<Tdatalar>(Program::Manager, &ini, &clock);
@@ -45,9 +46,10 @@ struct Site {
     }
     void addNetworkReader(int device, int port, int aktif = 1)
     {
-        t.exec("insert into cihazlar (cihazadi, cihazno, baglantitipi, ipadres, ipport, makineno, aktif) values "
-               "(?, ?, 1, '127.0.0.1', ?, 1, ?)",
-               {QStringLiteral("Kapı %1").arg(device), device, port, aktif});
+        t.exec(
+            "insert into cihazlar (cihazadi, cihazno, baglantitipi, ipadres, ipport, makineno, aktif) values "
+            "(?, ?, 1, '127.0.0.1', ?, 1, ?)",
+            {QStringLiteral("Kapı %1").arg(device), device, port, aktif});
     }
 };
 
@@ -81,7 +83,8 @@ private slots:
                          .arg(i % 60, 2, 10, QChar('0')));
         QVERIFY(sim.sync());
         s.addNetworkReader(1, sim.port(1));
-        s.t.exec("insert into cihazlar (cihazadi, cihazno, baglantitipi, makineno, portno, baudrate, aktif) values "
+        s.t.exec("insert into cihazlar (cihazadi, cihazno, baglantitipi, makineno, portno, baudrate, aktif) "
+                 "values "
                  "('Kapı 2', 2, 2, 2, 3, 3, 1), ('Kapı 3', 3, 2, 1, 1, 9, 0)");
         s.t.exec("update personel_kartlari set giristarihi='2023-01-01'");
         s.t.exec("update yemek_haklari set tarihinden='2023-01-01'");
@@ -93,7 +96,8 @@ private slots:
         QCOMPARE(b.cihazlar().size(), 3);
         QCOMPARE(b.cihazlar()[0].cihaz.baglantisekli(),
                  QStringLiteral("IP Adres: 127.0.0.1   Port: %1").arg(sim.port(1)));
-        QCOMPARE(b.cihazlar()[1].cihaz.baglantisekli(), QStringLiteral("Mak.No: 2   /Port: COM3  /B.rate: 38400"));
+        QCOMPARE(b.cihazlar()[1].cihaz.baglantisekli(),
+                 QStringLiteral("Mak.No: 2   /Port: COM3  /B.rate: 38400"));
         QCOMPARE(b.cihazlar()[2].cihaz.baglantisekli(), QStringLiteral("Mak.No: 1   /Port: COM1  /B.rate: "));
         QAbstractItemModel *devices = form.grid1->model();
         QCOMPARE(devices->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Cihaz Adı"));
@@ -128,7 +132,8 @@ private slots:
         QCOMPARE(b.tampontable().count(), 150);
         QCOMPARE(form.cxGrid1->model()->data(form.cxGrid1->model()->index(0, 4)).toString(),
                  QStringLiteral("Tanımsız Kart"));
-        QCOMPARE(s.t.scalar("select count(*) from personel_giriscikis where ucret=4.5 and cihaz=1").toInt(), 150);
+        QCOMPARE(s.t.scalar("select count(*) from personel_giriscikis where ucret=4.5 and cihaz=1").toInt(),
+                 150);
         QVERIFY(form.Button1->isEnabled());
         QVERIFY(QFile::exists(QDir(s.t.home()).filePath("tr500.txt"))); // made again, empty
     }
@@ -159,8 +164,9 @@ private slots:
         QCOMPARE(s.dialogs.shown.size(), 1);
         QCOMPARE(s.dialogs.shown[0].caption, QStringLiteral("UYARI"));
         QCOMPARE(s.dialogs.shown[0].text,
-                 QStringLiteral("Yedekler klasörü oluşturulamıyor. Lütfen Dodorodir klasörü içinde yedekler adında bir "
-                                "klasör oluşturun."));
+                 QStringLiteral(
+                     "Yedekler klasörü oluşturulamıyor. Lütfen Dodorodir klasörü içinde yedekler adında bir "
+                     "klasör oluşturun."));
         QVERIFY(s.dialogs.shown[0].icon == Dialogs::Icon::Warning);
         QCOMPARE(b.cihazlar()[0].durum, 1);
         QCOMPARE(b.cihazlar()[1].durum, 0);
@@ -181,8 +187,9 @@ private slots:
         QFETCH(bool, yes);
         Site s;
         QVERIFY2(s.open(), qPrintable(s.t.error()));
-        s.t.exec("insert into hareket_tampon (kartno, tarih, saat, cihaz, hata) values ('00099', '2024-03-07', "
-                 "'12:00:00', 1, 1), ('00012', '2024-03-07', '02:00:00', 1, 4)");
+        s.t.exec(
+            "insert into hareket_tampon (kartno, tarih, saat, cihaz, hata) values ('00099', '2024-03-07', "
+            "'12:00:00', 1, 1), ('00012', '2024-03-07', '02:00:00', 1, 4)");
         Bilgilerial b(*s.datalar, s.dialogs, s.clock);
         b.FormShow();
         QCOMPARE(b.tampontable().count(), 2);
@@ -191,7 +198,8 @@ private slots:
         QCOMPARE(s.dialogs.shown.size(), 1);
         QVERIFY(s.dialogs.shown[0].question);
         QCOMPARE(s.dialogs.shown[0].caption, QStringLiteral("Hatalı Kayıtları Sil"));
-        QCOMPARE(s.dialogs.shown[0].text, QStringLiteral("Hatalı kayıtları silmek istediğinizden emin misiniz? "));
+        QCOMPARE(s.dialogs.shown[0].text,
+                 QStringLiteral("Hatalı kayıtları silmek istediğinizden emin misiniz? "));
         QCOMPARE(b.tampontable().count(), yes ? 0 : 2);
         QCOMPARE(s.t.scalar("select count(*) from hareket_tampon").toInt(), yes ? 0 : 2);
     }

@@ -20,12 +20,14 @@ namespace
 // left on 2024-03-06; 3 "00056" whose end date is the zero date.
 void seed(const TestDatabase &t)
 {
-    t.exec("insert into yemek_ogun (id, ogun_adi, basla, bitis, ucret) values (1, 'Kahvaltı', '07:00:00', "
-           "'09:00:00', 2), (2, 'Öğle', '12:00:00', '12:30:00', 3), (3, 'Akşam', '18:00:00', '19:00:00', NULL)");
-    t.exec("insert into personel_kartlari (id, kartno, adi, giristarihi, cikistarihi, ucret1, ucret2, ucret3, "
-           "ucret4, ucret5) values (1, '00012', 'Ali', '2024-01-01', NULL, 1, 2, 3, 4, 5), "
-           "(2, '00034', 'Veli', '2024-01-01', '2024-03-06', 1, 2, 3, 4, 5), "
-           "(3, '00056', 'Can', '2024-01-01', '0000-00-00', 1, 2, 3, 4, 5)");
+    t.exec(
+        "insert into yemek_ogun (id, ogun_adi, basla, bitis, ucret) values (1, 'Kahvaltı', '07:00:00', "
+        "'09:00:00', 2), (2, 'Öğle', '12:00:00', '12:30:00', 3), (3, 'Akşam', '18:00:00', '19:00:00', NULL)");
+    t.exec(
+        "insert into personel_kartlari (id, kartno, adi, giristarihi, cikistarihi, ucret1, ucret2, ucret3, "
+        "ucret4, ucret5) values (1, '00012', 'Ali', '2024-01-01', NULL, 1, 2, 3, 4, 5), "
+        "(2, '00034', 'Veli', '2024-01-01', '2024-03-06', 1, 2, 3, 4, 5), "
+        "(3, '00056', 'Can', '2024-01-01', '0000-00-00', 1, 2, 3, 4, 5)");
     t.exec("insert into yemek_haklari (personel_id, tarihinden, tarihine, ogun_adi, miktar) values "
            "(1, '2024-02-01', '2024-12-31', 1, 1), (1, '2024-02-01', '2024-12-31', 2, 1), "
            "(1, '2024-02-01', '2024-12-31', 3, 1), (2, '2024-01-01', '2024-12-31', 2, 1), "
@@ -81,7 +83,8 @@ QVector<AktarimCihazi> devices(const TestDatabase &t)
 // Every pass is there once: no (device, date, time) twice.
 int duplicatePasses(const TestDatabase &t)
 {
-    return t.scalar("select count(*) - count(distinct cihaz, tarih, giris_saat) from personel_giriscikis").toInt();
+    return t.scalar("select count(*) - count(distinct cihaz, tarih, giris_saat) from personel_giriscikis")
+        .toInt();
 }
 
 } // namespace
@@ -98,7 +101,8 @@ private slots:
         REQUIRE_DB(t);
         seed(t);
         // A pass the other program recorded live; the reader logged it too.
-        t.exec("insert into personel_giriscikis (personel_id, tarih, giris_saat, giris_izin, ogun_id, cihaz, mesaj) "
+        t.exec("insert into personel_giriscikis (personel_id, tarih, giris_saat, giris_izin, ogun_id, cihaz, "
+               "mesaj) "
                "values (3, '2024-03-07', '12:15:00', 1, 2, 1, 1)");
         struct Case {
             const char *name;
@@ -108,7 +112,8 @@ private slots:
             int ogun;
         };
         const Case cases[] = {
-            {"the exact start minute, as the live decision has it", "001,00012,0 2024/03/07 12:00:00", 0, 3, 2},
+            {"the exact start minute, as the live decision has it", "001,00012,0 2024/03/07 12:00:00", 0, 3,
+             2},
             {"the end minute is included", "001,00012,0 2024/03/06 12:30:00", 0, 3, 2},
             {"a minute after the end", "001,00012,0 2024/03/06 12:31:00", 4, 0, 0},
             {"breakfast costs the second price", "002,00012,0 2024/03/07 07:30:00", 0, 2, 1},
@@ -143,10 +148,11 @@ private slots:
             QSqlQuery buffer = t.exec("select hata from hareket_tampon where kartno=? and date_format(tarih, "
                                       "'%Y-%m-%d')=? and saat=?",
                                       {kart, tarih, saat});
-            QSqlQuery pass = t.exec("select p.ogun_id, p.ucret, p.cihaz, p.mesaj, p.giris_izin, p.ellegiris from "
-                                    "personel_giriscikis p join personel_kartlari k on k.id=p.personel_id where "
-                                    "k.kartno=? and p.tarih=? and p.giris_saat=?",
-                                    {kart, tarih, saat});
+            QSqlQuery pass =
+                t.exec("select p.ogun_id, p.ucret, p.cihaz, p.mesaj, p.giris_izin, p.ellegiris from "
+                       "personel_giriscikis p join personel_kartlari k on k.id=p.personel_id where "
+                       "k.kartno=? and p.tarih=? and p.giris_saat=?",
+                       {kart, tarih, saat});
             if (c.hata > 0) {
                 ++rejected;
                 QVERIFY2(buffer.next(), c.name);
@@ -204,7 +210,8 @@ private slots:
         REQUIRE_DB(t);
         seed(t);
         if (livePass)
-            t.exec("insert into personel_giriscikis (personel_id, tarih, giris_saat, giris_izin, ogun_id, cihaz) "
+            t.exec("insert into personel_giriscikis (personel_id, tarih, giris_saat, giris_izin, ogun_id, "
+                   "cihaz) "
                    "values (1, '2024-03-07', '12:01:00', 1, 2, 9)");
         if (secondRight)
             t.exec("insert into yemek_haklari (personel_id, tarihinden, tarihine, ogun_adi, miktar) values "
@@ -331,7 +338,8 @@ private slots:
         QVERIFY(sim.sync());
         AktarimOzeti o = transfer();
         QCOMPARE(o.cihazlar.size(), 2);
-        QVERIFY2(o.cihazlar[0].bagli && !o.cihazlar[0].tamam && !o.cihazlar[0].temizlendi, qPrintable(sim.dump()));
+        QVERIFY2(o.cihazlar[0].bagli && !o.cihazlar[0].tamam && !o.cihazlar[0].temizlendi,
+                 qPrintable(sim.dump()));
         QCOMPARE(o.cihazlar[0].okunan, 10);
         QVERIFY(o.cihazlar[1].tamam && o.cihazlar[1].temizlendi);
         QCOMPARE(passes(1), 0);
@@ -423,7 +431,8 @@ private slots:
         QVERIFY(z.connectNet("127.0.0.1", reader.ipport));
         QCOMPARE(v.bilgilerial(z, reader, 0).yazilan, 1);
         QCOMPARE(v.ozet().atlananLog, 1);
-        QCOMPARE(logLines(t), (QStringList{"001,00012,1 2024/03/07 12:05:00", "001,00012,3 2024/03/07 12:06:00"}));
+        QCOMPARE(logLines(t),
+                 (QStringList{"001,00012,1 2024/03/07 12:05:00", "001,00012,3 2024/03/07 12:06:00"}));
         // The backup keeps what was fetched.
         QCOMPARE(logLines(t, "yedekler/20240308.001").size(), 2);
     }

@@ -66,9 +66,11 @@ private slots:
         QCOMPARE(r.json["rejected"].toObject()["total"].toInt(), 2);
         const QJsonArray reasons = r.json["rejected"].toObject()["by_reason"].toArray();
         QCOMPARE(reasons.size(), 2);
-        QCOMPARE(reasons[0].toObject(), (QJsonObject{{"hata", 1}, {"reason", "Tanımsız Kart"}, {"count", 1}}));
+        QCOMPARE(reasons[0].toObject(),
+                 (QJsonObject{{"hata", 1}, {"reason", "Tanımsız Kart"}, {"count", 1}}));
         QCOMPARE(reasons[1].toObject(),
-                 (QJsonObject{{"hata", 4}, {"reason", "Giriş saati herhangi bir öğüne denk gelmiyor"}, {"count", 1}}));
+                 (QJsonObject{
+                     {"hata", 4}, {"reason", "Giriş saati herhangi bir öğüne denk gelmiyor"}, {"count", 1}}));
         QCOMPARE(r.json["skipped"].toObject()["total"].toInt(), 0);
         QCOMPARE(r.json["left"].toInt(), 2);
         const QJsonArray devices = r.json["devices"].toArray();
@@ -98,7 +100,8 @@ private slots:
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("error");
         QTest::newRow("unknown device") << QStringList{"--device", "9"} << "no device 9 in cihazlar";
-        QTest::newRow("device not a number") << QStringList{"--device", "x"} << "--device takes a device number";
+        QTest::newRow("device not a number")
+            << QStringList{"--device", "x"} << "--device takes a device number";
     }
     void errors()
     {

@@ -167,8 +167,8 @@ QJsonObject ozetJson(const AktarimOzeti &o)
         {QStringLiteral("fetched"), o.okunan},
         {QStringLiteral("loaded"), o.yuklenen},
         {QStringLiteral("written"), o.yazilan},
-        {QStringLiteral("rejected"),
-         QJsonObject{{QStringLiteral("total"), o.reddedilenToplam()}, {QStringLiteral("by_reason"), reasons}}},
+        {QStringLiteral("rejected"), QJsonObject{{QStringLiteral("total"), o.reddedilenToplam()},
+                                                 {QStringLiteral("by_reason"), reasons}}},
         {QStringLiteral("skipped"), QJsonObject{{QStringLiteral("total"), o.atlanan()},
                                                 {QStringLiteral("log"), o.atlananLog},
                                                 {QStringLiteral("buffer"), o.atlananTampon},
@@ -205,7 +205,8 @@ int transfer(const QString &iniPath, const QList<int> &devices)
             cihazlar << c;
         }
         for (int d : devices)
-            if (std::none_of(cihazlar.cbegin(), cihazlar.cend(), [d](const AktarimCihazi &c) { return c.cihazno == d; }))
+            if (std::none_of(cihazlar.cbegin(), cihazlar.cend(),
+                             [d](const AktarimCihazi &c) { return c.cihazno == d; }))
                 return fail(QStringLiteral("no device %1 in cihazlar").arg(d));
         SystemClock clock;
         VeriAktarimi aktarim(db, VeriAktarimi::ayarlariOku(ini, folder), clock);

@@ -51,7 +51,8 @@ public:
             printEvent({{QStringLiteral("event"), QStringLiteral("pong")}});
             return;
         }
-        static const QStringList verbs{"card", "cardtext", "door", "log", "drop", "cutafter", "noise", "off", "on"};
+        static const QStringList verbs{"card",     "cardtext", "door", "log", "drop",
+                                       "cutafter", "noise",    "off",  "on"};
         if (!verbs.contains(verb)) {
             error(QStringLiteral("bad command: %1").arg(trimmed));
             return;

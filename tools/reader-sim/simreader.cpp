@@ -292,10 +292,11 @@ void SimReader::handle(const wire::Frame &q)
         const QDate d = r.when.date();
         const QTime t = r.when.time();
         if (q.code == wire::OpRecordFetch)
-            reply(q, {1, 0, r.enroll.toInt(), 0, 0, r.state, d.year(), d.month(), d.day(), t.hour(), t.minute()});
+            reply(q, {1, 0, r.enroll.toInt(), 0, 0, r.state, d.year(), d.month(), d.day(), t.hour(),
+                      t.minute()});
         else
-            reply(q, {1, r.enroll.toStdString(), 0, r.state, d.year(), d.month(), d.day(), t.hour(), t.minute(),
-                      0, 0});
+            reply(q, {1, r.enroll.toStdString(), 0, r.state, d.year(), d.month(), d.day(), t.hour(),
+                      t.minute(), 0, 0});
         return;
     }
     case wire::OpLogClose: {
