@@ -340,7 +340,8 @@ AktarimOzeti VeriAktarimi::aktar(const QVector<AktarimCihazi> &cihazlar)
         const AktarimCihazi &c = cihazlar[i];
         if (!c.aktif) continue;
         sira.bitti[i] = false;
-        // Two rows for one network reader would take its one link from each other: they take turns too.
+        // Two rows for one network reader would take its one link from each other: they take
+        // turns too.
         const QString hat = c.baglantitipi == 1
                                 ? QStringLiteral("ip %1:%2").arg(c.ipadres).arg(c.ipport)
                                 : QStringLiteral("com ") + comPortPath(QString::number(c.portno));
@@ -632,7 +633,11 @@ struct VeriAktarimi::Degerlendirme {
     };
     QHash<QString, std::optional<qint64>> kartlar; // card text -> holder id
     QHash<qint64, Kisi> kisiler;
-    QVector<store::yemek_ogun::Ogun> ogunler;
+    struct Ogun {
+        store::yemek_ogun::Ogun ogun;
+        std::optional<qint64> basla, bitis; // seconds
+    };
+    QVector<Ogun> ogunler; // by id
 };
 
 void VeriAktarimi::degerlendir(const QVector<Satir> &satirlar)
@@ -653,7 +658,8 @@ void VeriAktarimi::degerlendir(const QVector<Satir> &satirlar)
                 it = d.kartlar.insert(s.kartno, kart ? std::optional<qint64>(kart->id) : std::nullopt);
                 if (kart && !d.kisiler.contains(kart->id)) d.kisiler[kart->id].kart = *kart;
             }
-            if (!*it) continue;
+            // A record of no date is refused whatever the passes are: it widens no range.
+            if (!*it || s.tarih == zeroDate) continue;
             Degerlendirme::Kisi &k = d.kisiler[**it];
             if (k.ilkTarih.isEmpty() || s.tarih < k.ilkTarih) k.ilkTarih = s.tarih;
             if (k.sonTarih.isEmpty() || s.tarih > k.sonTarih) k.sonTarih = s.tarih;
@@ -664,12 +670,16 @@ void VeriAktarimi::degerlendir(const QVector<Satir> &satirlar)
         pg::GecisBulucu gecisBul(m_db);
         for (auto it = d.kisiler.begin(); it != d.kisiler.end(); ++it) {
             it->haklar = hakBul.kisinin(it.key());
+            if (it->ilkTarih.isEmpty()) continue;
             for (const pg::Gecis &g : gecisBul.kisinin(it.key(), it->ilkTarih, it->sonTarih))
                 it->gecisler[g.tarih].append(g);
         }
     }
-    d.ogunler = store::yemek_ogun::hepsi(m_db);
-    std::sort(d.ogunler.begin(), d.ogunler.end(), [](const auto &a, const auto &b) { return a.id < b.id; });
+    for (const store::yemek_ogun::Ogun &o : store::yemek_ogun::hepsi(m_db))
+        d.ogunler.append(Degerlendirme::Ogun{o, saniye(o.basla), saniye(o.bitis)});
+    std::sort(
+        d.ogunler.begin(), d.ogunler.end(),
+        [](const Degerlendirme::Ogun &a, const Degerlendirme::Ogun &b) { return a.ogun.id < b.ogun.id; });
 
     const QString bugun = m_clock.now().date().toString(QStringLiteral("yyyy-MM-dd"));
     QVector<pg::YeniGecis> yeniGecisler;
@@ -713,9 +723,9 @@ void VeriAktarimi::degerlendir(const QVector<Satir> &satirlar)
                 qint64 hak;
             };
             QVector<Aday> adaylar;
-            for (const auto &o : std::as_const(d.ogunler)) {
-                const auto basla = saniye(o.basla), bitis = saniye(o.bitis);
-                if (!t || !basla || !bitis || *basla > *t || *bitis < *t) continue;
+            for (const Degerlendirme::Ogun &p : std::as_const(d.ogunler)) {
+                if (!t || !p.basla || !p.bitis || *p.basla > *t || *p.bitis < *t) continue;
+                const store::yemek_ogun::Ogun &o = p.ogun;
                 bool var = false;
                 qint64 hak = 0;
                 for (const auto &h : std::as_const(k.haklar))

@@ -1,7 +1,7 @@
 #include "hareket_tampon.h"
 
-#include "idlistesi.h"
 #include "sql.h"
+#include "toplu.h"
 
 namespace store::hareket_tampon
 {
@@ -42,16 +42,14 @@ QVector<Satir> sonrakiler(const QSqlDatabase &db, qint64 id)
 
 void ekle(const QSqlDatabase &db, const QVector<Satir> &satirlar)
 {
-    dilimle(satirlar, 500, [&](const QVector<Satir> &dilim) {
-        QString sql = QStringLiteral("insert into hareket_tampon (kartno, tarih, saat, cihaz) values ");
-        QVariantList values;
-        values.reserve(dilim.size() * 4);
-        for (qsizetype i = 0; i < dilim.size(); ++i) {
-            sql += i ? QStringLiteral(",(?,?,?,?)") : QStringLiteral("(?,?,?,?)");
-            values << dilim[i].kartno << dilim[i].tarih << dilim[i].saat << dilim[i].cihaz;
-        }
-        execSql(db, sql, values);
-    });
+    topluEkle(db, QStringLiteral("insert into hareket_tampon (kartno, tarih, saat, cihaz) values "),
+              QStringLiteral("(?,?,?,?)"), satirlar.size(), 500, [&](QSqlQuery &q, qsizetype i) {
+                  const Satir &s = satirlar[i];
+                  q.addBindValue(s.kartno);
+                  q.addBindValue(s.tarih);
+                  q.addBindValue(s.saat);
+                  q.addBindValue(s.cihaz);
+              });
 }
 
 void hataYaz(const QSqlDatabase &db, int hata, const QList<qint64> &ids)

@@ -1,8 +1,8 @@
 #include "personel_giriscikis.h"
 
-#include "idlistesi.h"
 #include "sql.h"
 #include "statement.h"
+#include "toplu.h"
 
 namespace store::personel_giriscikis
 {
@@ -29,19 +29,19 @@ QVector<Gecis> GecisBulucu::kisinin(qint64 personelId, const QString &tarihten, 
 
 void ekle(const QSqlDatabase &db, const QVector<YeniGecis> &gecisler)
 {
-    dilimle(gecisler, 500, [&](const QVector<YeniGecis> &dilim) {
-        QString sql =
-            QStringLiteral("insert into personel_giriscikis (personel_id, tarih, giris_saat, ellegiris, "
-                           "giris_izin, ogun_id, cihaz, mesaj, ucret) values ");
-        QVariantList values;
-        values.reserve(dilim.size() * 6);
-        for (qsizetype i = 0; i < dilim.size(); ++i) {
-            sql += i ? QStringLiteral(",(?,?,?,0,1,?,?,1,?)") : QStringLiteral("(?,?,?,0,1,?,?,1,?)");
-            const YeniGecis &g = dilim[i];
-            values << g.personelId << g.tarih << g.saat << g.ogun << g.cihaz << g.ucret;
-        }
-        execSql(db, sql, values);
-    });
+    topluEkle(db,
+              QStringLiteral(
+                  "insert into personel_giriscikis (personel_id, tarih, giris_saat, ellegiris, giris_izin, "
+                  "ogun_id, cihaz, mesaj, ucret) values "),
+              QStringLiteral("(?,?,?,0,1,?,?,1,?)"), gecisler.size(), 500, [&](QSqlQuery &q, qsizetype i) {
+                  const YeniGecis &g = gecisler[i];
+                  q.addBindValue(g.personelId);
+                  q.addBindValue(g.tarih);
+                  q.addBindValue(g.saat);
+                  q.addBindValue(g.ogun);
+                  q.addBindValue(g.cihaz);
+                  q.addBindValue(g.ucret);
+              });
 }
 
 } // namespace store::personel_giriscikis
