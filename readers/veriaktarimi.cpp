@@ -266,6 +266,12 @@ QString VeriAktarimi::yedekKlasoruMesaji()
                           "bir klasör oluşturun.");
 }
 
+QString VeriAktarimi::mesgulMesaji()
+{
+    return QStringLiteral(
+        "Başka bir programda cihazdan veri transferi sürüyor. Lütfen daha sonra tekrar deneyin.");
+}
+
 VeriAktarimi::Ayarlar VeriAktarimi::ayarlariOku(const IniFile &ini, const QString &programKlasoru)
 {
     Ayarlar a;
@@ -329,6 +335,24 @@ struct VeriAktarimi::Sira {
 AktarimOzeti VeriAktarimi::aktar(const QVector<AktarimCihazi> &cihazlar)
 {
     m_ozet = AktarimOzeti();
+    // Two transfers at once (the window and a scheduled command line) would replace each
+    // other's log file and evaluate the same buffer rows twice.
+    if (!store::hareket_tampon::kilitle(m_db)) {
+        m_ozet.mesgul = true;
+        uyar(mesgulMesaji());
+        return m_ozet;
+    }
+    struct Kilit {
+        QSqlDatabase db;
+        ~Kilit()
+        {
+            try {
+                store::hareket_tampon::kilidiBirak(db);
+            } catch (const SqlError &) {
+                // A lost connection has let go of it already.
+            }
+        }
+    } kilit{m_db};
     // Each reader has a component and a thread of its own, so that the readers are fetched at
     // once; readers sharing a line take turns on one. Their records reach the log file in
     // list order whatever order the fetches end in.

@@ -67,6 +67,7 @@ struct AktarimOzeti {
     int kalan = 0;             // rows left in the buffer ("Hatalı Kayıt Sayısı")
     QStringList uyarilar;
     bool durduruldu = false;
+    bool mesgul = false; // another transfer was running on the database: nothing was done
     // Milliseconds: from the start until the last reader was fetched (readers are fetched at
     // once), merging into the log file and the backups, loading, evaluating.
     qint64 fetchMs = 0, mergeMs = 0, loadMs = 0, evalMs = 0;
@@ -122,6 +123,8 @@ public:
     static QString hataMetni(int hata);
     // The message shown when the backup folder cannot be made.
     static QString yedekKlasoruMesaji();
+    // The message shown when another program is transferring into the same database.
+    static QString mesgulMesaji();
 
     // The log path of the fetch: `FileName`, or the program folder + "tr500.txt" when it names
     // no folder.
@@ -135,7 +138,8 @@ public:
     // The whole transfer: every active reader, each on a component of its own and all at once
     // (readers sharing a link, a serial line or one reader listed twice, one after the other),
     // their records merged into the log file in list order; then the load and the evaluation.
-    // Throws SqlError (what was done stays done).
+    // One transfer at a time per database: while another runs, nothing is done. Throws SqlError
+    // (what was done stays done).
     AktarimOzeti aktar(const QVector<AktarimCihazi> &cihazlar);
 
     // Fetches one connected reader into the log file and clears it on the reader (`sira` is its

@@ -77,4 +77,20 @@ int sayi(const QSqlDatabase &db)
     return scalar(db, QStringLiteral("select count(*) from hareket_tampon")).toInt();
 }
 
+namespace
+{
+// Lock names are at most 64 characters.
+const QString kilitAdi = QStringLiteral("concat('hareket_tampon.', left(database(), 48))");
+} // namespace
+
+bool kilitle(const QSqlDatabase &db)
+{
+    return scalar(db, QStringLiteral("select get_lock(%1, 0)").arg(kilitAdi)).toInt() == 1;
+}
+
+void kilidiBirak(const QSqlDatabase &db)
+{
+    execSql(db, QStringLiteral("do release_lock(%1)").arg(kilitAdi));
+}
+
 } // namespace store::hareket_tampon

@@ -34,4 +34,10 @@ void sil(const QSqlDatabase &db, const QList<qint64> &ids);
 void hepsiniSil(const QSqlDatabase &db);
 int sayi(const QSqlDatabase &db);
 
+// One transfer at a time per database, from whichever program: a lock of the server held by the
+// connection (it goes with the connection, should the program end). False when another
+// connection holds it.
+bool kilitle(const QSqlDatabase &db);
+void kilidiBirak(const QSqlDatabase &db);
+
 } // namespace store::hareket_tampon

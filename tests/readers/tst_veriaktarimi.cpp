@@ -3,12 +3,14 @@
 #include "simprocess.h"
 #include "sql.h"
 #include "store/cihazlar.h"
+#include "store/hareket_tampon.h"
 #include "tczkem.h"
 #include "testdb.h"
 #include "veriaktarimi.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSqlRecord>
 #include <QTest>
 
@@ -387,6 +389,38 @@ private slots:
         QCOMPARE(passes(2), 20);
         QCOMPARE(duplicatePasses(t), 0);
         QCOMPARE(t.scalar("select count(*) from hareket_tampon").toInt(), 2);
+    }
+
+    // While another program transfers into the database, a transfer does nothing and says so.
+    void oneTransferAtATime()
+    {
+        TestDatabase t;
+        REQUIRE_DB(t);
+        SimProcess sim({"--reader", "1=127.0.0.1:0"});
+        QVERIFY2(sim.start(), qPrintable(sim.error()));
+        sim.send("log 1 12 0 2024-03-07 12:05");
+        QVERIFY(sim.sync());
+        addReaders(t, sim, {1});
+        QVERIFY(store::hareket_tampon::kilitle(t.db())); // the other program
+        QSqlDatabase own;
+        QVERIFY(openConnection(own, t.settings(), "tst-own"));
+        auto drop = qScopeGuard([&own] {
+            own = QSqlDatabase();
+            QSqlDatabase::removeDatabase("tst-own");
+        });
+        FixedClock clock(transferMoment);
+        VeriAktarimi v(own, ayarlar(t), clock);
+        AktarimOzeti o = v.aktar(devices(t));
+        QVERIFY(o.mesgul);
+        QCOMPARE(o.uyarilar, QStringList{VeriAktarimi::mesgulMesaji()});
+        QVERIFY(o.cihazlar.isEmpty());
+        QVERIFY(sim.sync());
+        QCOMPARE(sim.find({{"event", "connected"}}), -1);
+
+        store::hareket_tampon::kilidiBirak(t.db());
+        o = v.aktar(devices(t));
+        QVERIFY(!o.mesgul);
+        QCOMPARE(o.okunan, 1);
     }
 
     // Two rows of `cihazlar` for one network reader take turns on its one link rather than take

@@ -211,6 +211,7 @@ int transfer(const QString &iniPath, const QList<int> &devices)
         SystemClock clock;
         VeriAktarimi aktarim(db, VeriAktarimi::ayarlariOku(ini, folder), clock);
         const AktarimOzeti ozet = aktarim.aktar(cihazlar);
+        if (ozet.mesgul) return fail(QStringLiteral("another transfer is running on this database"));
         printJson(ozetJson(ozet));
         for (const CihazSonucu &c : ozet.cihazlar)
             if (!c.tamam) status = 2;
