@@ -8,12 +8,11 @@
 #include "veriaktarimi.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
-#include <QSqlRecord>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSqlRecord>
 #include <QTextStream>
 #include <cstdio>
 
