@@ -454,6 +454,14 @@ QSqlRecord Dataset::record() const
     return m_rows[m_current];
 }
 
+bool Dataset::isModified(const QString &field) const
+{
+    if (m_state == State::Insert) return true;
+    if (m_state != State::Edit || m_current < 0) return false;
+    const QSqlRecord &stored = m_rows[m_current];
+    return m_buffer.value(field) != stored.value(field) || m_buffer.isNull(field) != stored.isNull(field);
+}
+
 void Dataset::edit()
 {
     if (m_state == State::Edit || m_state == State::Insert)
