@@ -5,7 +5,9 @@
 
 class Dialogs;
 class Tanaform;
+class Tbolumform;
 class Thesapform;
+
 class Tkullaniciform;
 class TekKopya;
 
@@ -27,6 +29,7 @@ public:
     QString programKlasoru() const { return m_klasor; }
     Tanaform *anaform() const { return m_anaform.get(); }
     Thesapform *hesapform() const { return m_hesapform; }
+    Tbolumform *bolumform() const { return m_bolumform; }
     Tkullaniciform *kullaniciform() const { return m_kullaniciform; }
     int cihazmodel() const { return m_cihazmodel; }
     bool offline() const { return m_offline; }
@@ -34,11 +37,14 @@ public:
 
 private:
     void olustur();
+    // The main window's entries of the windows made here.
+    void girdileriBagla();
 
     Dialogs &m_dialogs;
     QString m_klasor;
     std::unique_ptr<Tanaform> m_anaform;
     Thesapform *m_hesapform = nullptr;
+    Tbolumform *m_bolumform = nullptr;
     Tkullaniciform *m_kullaniciform = nullptr;
     int m_cihazmodel = 0;
     bool m_offline = false;

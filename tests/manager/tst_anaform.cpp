@@ -163,7 +163,9 @@ private slots:
                  QStringLiteral("Firma Tanımları"));
         QCOMPARE(a->komutGirdileri(Komut::BolumTanimlari).first()->text(), QStringLiteral("Bölüm Tanımları"));
         // Entries whose windows exist are enabled, the others wait for theirs.
-        for (Komut k : {Komut::Kullanicilar, Komut::VeritabaniGuncelleme, Komut::Hakkinda, Komut::Cikis})
+        for (Komut k : {Komut::Kullanicilar, Komut::VeritabaniGuncelleme, Komut::Hakkinda, Komut::Cikis,
+                        Komut::ParametreAyarlari, Komut::SirketTanimlari, Komut::DepartmanTanimlari,
+                        Komut::BolumTanimlari})
             for (QAction *g : a->komutGirdileri(k))
                 QVERIFY2(g->isEnabled(), qPrintable(g->text()));
         for (Komut k : {Komut::PersonelKartlari, Komut::Raporlar, Komut::Yardim, Komut::GuncellemeModulu})
@@ -467,6 +469,29 @@ private slots:
         QCOMPARE(kullaniciDogrula(t.db(), rootUser, "Yeni2").sonuc, GirisSonucu::Kabul);
         QCOMPARE(kullaniciDogrula(t.db(), rootUser, t.settings().password).sonuc, GirisSonucu::ParolaHatali);
         QCOMPARE(jetonDogrula(t.db(), rootUser, oldToken).sonuc, GirisSonucu::ParolaHatali);
+    }
+
+    void entriesOpenTheirWindows()
+    {
+        TestDatabase t;
+        REQUIRE_DB(t);
+        IniFile(t.iniPath()).writeString("ayarlar", "departman", "Birim");
+        Run run({t.settings().user, t.settings().password});
+        QVERIFY(run.anaform()->hazir());
+        Tanaform *a = run.anaform();
+        QStringList opened;
+        run.onOtherWindow = [&](QDialog *d) {
+            opened << QString::fromLatin1(d->metaObject()->className()) + ": " + d->windowTitle();
+            return int(QDialog::Accepted);
+        };
+        for (Komut k : {Komut::ParametreAyarlari, Komut::SirketTanimlari, Komut::DepartmanTanimlari,
+                        Komut::BolumTanimlari})
+            a->komutGirdileri(k).first()->trigger();
+        QCOMPARE(opened, (QStringList{"Tparametreform: Hesaplama Parametreleri",
+                                      "Tbolumform: Şirket Kodları", "Tbolumform: Birim Kodları",
+                                      "Tbolumform: Bölüm Kodları"}));
+        QCOMPARE(a->komutGirdileri(Komut::DepartmanTanimlari).first()->text(), QStringLiteral("Birim Tanımları"));
+        QVERIFY(run.dialogs.shown.isEmpty());
     }
 
     void secondStartBringsTheFirstForward()
