@@ -3,6 +3,7 @@
 #include "datalar.h"
 #include "dialogs.h"
 #include "inifile.h"
+#include "personelkartlari.h"
 #include "tanaform.h"
 #include "tbolumform.h"
 #include "tekkopya.h"
@@ -10,6 +11,7 @@
 #include "thesapform.h"
 #include "tkullaniciform.h"
 #include "tparametreform.h"
+#include "tpersonelform.h"
 
 #include <QApplication>
 #include <QDir>
@@ -47,6 +49,7 @@ void Baslangic::olustur()
     m_anaform = std::make_unique<Tanaform>(m_klasor, m_dialogs);
     m_anaform->setDatalar(std::make_unique<Tdatalar>(Program::Manager, &m_anaform->ayarDosyasi()));
     Tdatalar &datalar = *m_anaform->datalar();
+    m_personelform = new Tpersonelform(datalar, m_dialogs, m_anaform.get());
     m_hesapform = new Thesapform(m_anaform.get());
     m_bolumform = new Tbolumform(datalar, m_dialogs, m_anaform.get());
     m_kullaniciform = new Tkullaniciform(datalar, m_dialogs, m_anaform.get());
@@ -69,8 +72,14 @@ void Baslangic::olustur()
 void Baslangic::girdileriBagla()
 {
     Tanaform *ana = m_anaform.get();
+    PersonelKartlari *personel = m_personelform->personel();
+    personel->setHazir([ana] { return ana->hazir(); });
+    personel->setKodTablosuAcici([this](KodTablosu t) { kodTablosunuAc(*m_bolumform, m_dialogs, t); });
     using Komut = Tanaform::Komut;
     // The windows are used only while the data module lives.
+    ana->komutBagla(Komut::PersonelKartlari, [this, ana] {
+        if (ana->datalar()) m_dialogs.exec(m_personelform);
+    });
     ana->komutBagla(Komut::ParametreAyarlari, [this, ana] {
         if (!ana->datalar()) return;
         Tparametreform form(*ana->datalar(), m_dialogs, ana);

@@ -7,7 +7,7 @@ class Dialogs;
 class Tanaform;
 class Tbolumform;
 class Thesapform;
-
+class Tpersonelform;
 class Tkullaniciform;
 class TekKopya;
 
@@ -28,6 +28,7 @@ public:
 
     QString programKlasoru() const { return m_klasor; }
     Tanaform *anaform() const { return m_anaform.get(); }
+    Tpersonelform *personelform() const { return m_personelform; }
     Thesapform *hesapform() const { return m_hesapform; }
     Tbolumform *bolumform() const { return m_bolumform; }
     Tkullaniciform *kullaniciform() const { return m_kullaniciform; }
@@ -43,6 +44,7 @@ private:
     Dialogs &m_dialogs;
     QString m_klasor;
     std::unique_ptr<Tanaform> m_anaform;
+    Tpersonelform *m_personelform = nullptr;
     Thesapform *m_hesapform = nullptr;
     Tbolumform *m_bolumform = nullptr;
     Tkullaniciform *m_kullaniciform = nullptr;

@@ -17,11 +17,11 @@ struct ButtonText {
 };
 
 const ButtonText buttonTexts[] = {
-    {DatasetNavigator::First, "İlk", "|◀"},     {DatasetNavigator::Prior, "Önceki", "◀"},
-    {DatasetNavigator::Next, "Sonraki", "▶"},   {DatasetNavigator::Last, "Son", "▶|"},
-    {DatasetNavigator::Insert, "Ekle", "+"},    {DatasetNavigator::Delete, "Sil", "−"},
-    {DatasetNavigator::Edit, "Düzenle", "✎"},   {DatasetNavigator::Post, "Kaydet", "✔"},
-    {DatasetNavigator::Cancel, "İptal", "✖"},   {DatasetNavigator::Refresh, "Yenile", "↻"},
+    {DatasetNavigator::First, "İlk", "|◀"},   {DatasetNavigator::Prior, "Önceki", "◀"},
+    {DatasetNavigator::Next, "Sonraki", "▶"}, {DatasetNavigator::Last, "Son", "▶|"},
+    {DatasetNavigator::Insert, "Ekle", "+"},  {DatasetNavigator::Delete, "Sil", "−"},
+    {DatasetNavigator::Edit, "Düzenle", "✎"}, {DatasetNavigator::Post, "Kaydet", "✔"},
+    {DatasetNavigator::Cancel, "İptal", "✖"}, {DatasetNavigator::Refresh, "Yenile", "↻"},
 };
 
 } // namespace

@@ -36,9 +36,10 @@ QByteArray resim(const QSqlDatabase &db, const QVariant &id)
 
 qint64 resimSiniri(const QSqlDatabase &db)
 {
-    const QVariant n = scalar(db, QStringLiteral("select character_octet_length from information_schema.columns "
-                                                 "where table_schema = database() and "
-                                                 "table_name = 'personel_kartlari' and column_name = 'personelresmi'"));
+    const QVariant n =
+        scalar(db, QStringLiteral("select character_octet_length from information_schema.columns "
+                                  "where table_schema = database() and "
+                                  "table_name = 'personel_kartlari' and column_name = 'personelresmi'"));
     return n.isValid() ? n.toLongLong() : 65535;
 }
 
@@ -58,8 +59,12 @@ void resimYaz(const QSqlDatabase &db, const QVariant &id, const QByteArray &resi
 int kodKullanan(const QSqlDatabase &db, Kod kod, const QVariant &id)
 {
     // The column names are the program's own.
-    const char *column = kod == Kod::Sirket ? "sirket_kod" : kod == Kod::Departman ? "departman_kod" : "bolum_kod";
-    return scalar(db, QStringLiteral("select count(*) from personel_kartlari where %1 = ?").arg(QLatin1String(column)),
+    const char *column = kod == Kod::Sirket      ? "sirket_kod"
+                         : kod == Kod::Departman ? "departman_kod"
+                                                 : "bolum_kod";
+    return scalar(db,
+                  QStringLiteral("select count(*) from personel_kartlari where %1 = ?")
+                      .arg(QLatin1String(column)),
                   {id})
         .toInt();
 }

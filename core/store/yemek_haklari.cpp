@@ -7,7 +7,8 @@ namespace store::yemek_haklari
 
 int ogunKullanan(const QSqlDatabase &db, const QVariant &ogunId)
 {
-    return scalar(db, QStringLiteral("select count(*) from yemek_haklari where ogun_adi = ?"), {ogunId}).toInt();
+    return scalar(db, QStringLiteral("select count(*) from yemek_haklari where ogun_adi = ?"), {ogunId})
+        .toInt();
 }
 
 } // namespace store::yemek_haklari

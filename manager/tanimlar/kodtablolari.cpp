@@ -37,12 +37,16 @@ Dataset &KodTablolari::veri(Tdatalar &datalar, KodTablosu tablo)
 void KodTablolari::silmedenOnce(KodTablosu tablo, Dataset &kod)
 {
     using store::personel_kartlari::Kod;
-    const Kod sutun = tablo == KodTablosu::Sirket ? Kod::Sirket : tablo == KodTablosu::Departman ? Kod::Departman : Kod::Bolum;
-    const int kartlar = store::personel_kartlari::kodKullanan(m_datalar.baglanti, sutun, kod.value(QStringLiteral("id")));
+    const Kod sutun = tablo == KodTablosu::Sirket      ? Kod::Sirket
+                      : tablo == KodTablosu::Departman ? Kod::Departman
+                                                       : Kod::Bolum;
+    const int kartlar =
+        store::personel_kartlari::kodKullanan(m_datalar.baglanti, sutun, kod.value(QStringLiteral("id")));
     if (kartlar == 0) return;
-    const QString soru = QStringLiteral("Bu kod %1 personel kartında kayıtlı; silinirse bu kartlarda boş görünür. "
-                                        "Yine de silinsin mi?")
-                             .arg(kartlar);
+    const QString soru =
+        QStringLiteral("Bu kod %1 personel kartında kayıtlı; silinirse bu kartlarda boş görünür. "
+                       "Yine de silinsin mi?")
+            .arg(kartlar);
     if (!m_dialogs.question(m_pencere, QStringLiteral("UYARI"), soru, Dialogs::Icon::Warning))
         throw SqlError::silent(soru);
 }

@@ -46,7 +46,8 @@ void Parametreler::kaydetmedenOnce(Dataset &ogun)
 
 void Parametreler::silmedenOnce(Dataset &ogun)
 {
-    const int haklar = store::yemek_haklari::ogunKullanan(m_datalar.baglanti, ogun.value(QStringLiteral("id")));
+    const int haklar =
+        store::yemek_haklari::ogunKullanan(m_datalar.baglanti, ogun.value(QStringLiteral("id")));
     if (haklar == 0) return;
     const QString soru = QStringLiteral("Bu öğün %1 yemek hakkında kullanılıyor; silinirse bu haklar hiçbir "
                                         "öğüne bağlı kalmaz. Yine de silinsin mi?")

@@ -9,7 +9,8 @@
 #include <QVBoxLayout>
 
 Tbolumform::Tbolumform(Tdatalar &datalar, Dialogs &dialogs, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+    : QDialog(parent,
+              Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       m_datalar(datalar)
 {
     setObjectName(QStringLiteral("bolumform"));
@@ -21,8 +22,10 @@ Tbolumform::Tbolumform(Tdatalar &datalar, Dialogs &dialogs, QWidget *parent)
     for (KodTablosu t : {KodTablosu::Sirket, KodTablosu::Departman, KodTablosu::Bolum}) {
         auto *s = new DatasetColumns(this);
         s->setDataset(&KodTablolari::veri(datalar, t));
-        s->setEditor(s->addColumn({QStringLiteral("Kod"), QStringLiteral("id"), {}, {}, Qt::AlignRight}), E::Integer);
-        s->setEditor(s->addColumn({QStringLiteral("Açıklama"), QStringLiteral("aciklama"), {}, {}, {}}), E::Text);
+        s->setEditor(s->addColumn({QStringLiteral("Kod"), QStringLiteral("id"), {}, {}, Qt::AlignRight}),
+                     E::Integer);
+        s->setEditor(s->addColumn({QStringLiteral("Açıklama"), QStringLiteral("aciklama"), {}, {}, {}}),
+                     E::Text);
         s->onError = hata;
         m_sutunlar.insert(t, s);
     }
@@ -30,8 +33,9 @@ Tbolumform::Tbolumform(Tdatalar &datalar, Dialogs &dialogs, QWidget *parent)
     kodlarview->setEditable(true);
     kodlarview->onError = hata;
     navigator = new DatasetNavigator(dialogs, this);
-    navigator->setVisibleButtons(DatasetNavigator::Insert | DatasetNavigator::Delete | DatasetNavigator::Edit |
-                                 DatasetNavigator::Post | DatasetNavigator::Cancel | DatasetNavigator::Refresh);
+    navigator->setVisibleButtons(DatasetNavigator::Insert | DatasetNavigator::Delete |
+                                 DatasetNavigator::Edit | DatasetNavigator::Post | DatasetNavigator::Cancel |
+                                 DatasetNavigator::Refresh);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(kodlarview, 1);

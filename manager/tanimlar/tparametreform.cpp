@@ -25,14 +25,17 @@ Tparametreform::Tparametreform(Tdatalar &datalar, Dialogs &dialogs, QWidget *par
     sutunlar->setDataset(&ogunler);
     const auto saat = DatasetColumns::timeText(QStringLiteral("HH:mm"));
     using E = DatasetColumns::Editor;
-    sutunlar->setEditor(sutunlar->addColumn({QStringLiteral("Öğün Adı"), QStringLiteral("ogun_adi"), {}, {}, {}}),
-                        E::Text);
-    sutunlar->setEditor(sutunlar->addColumn({QStringLiteral("Başlama"), QStringLiteral("basla"), saat, {}, {}}),
-                        E::Time);
+    sutunlar->setEditor(
+        sutunlar->addColumn({QStringLiteral("Öğün Adı"), QStringLiteral("ogun_adi"), {}, {}, {}}), E::Text);
+    sutunlar->setEditor(
+        sutunlar->addColumn({QStringLiteral("Başlama"), QStringLiteral("basla"), saat, {}, {}}), E::Time);
     sutunlar->setEditor(sutunlar->addColumn({QStringLiteral("Bitiş"), QStringLiteral("bitis"), saat, {}, {}}),
                         E::Time);
-    sutunlar->setEditor(sutunlar->addColumn({QStringLiteral("Ücret"), QStringLiteral("ucret"),
-                                             DatasetColumns::valueList(ucretListesi()), {}, {}}),
+    sutunlar->setEditor(sutunlar->addColumn({QStringLiteral("Ücret"),
+                                             QStringLiteral("ucret"),
+                                             DatasetColumns::valueList(ucretListesi()),
+                                             {},
+                                             {}}),
                         E::Choice, [] { return ucretListesi(); });
     sutunlar->onError = hata;
     grid = new DatasetGrid(this);
@@ -44,8 +47,9 @@ Tparametreform::Tparametreform(Tdatalar &datalar, Dialogs &dialogs, QWidget *par
 
     navigator = new DatasetNavigator(dialogs, this);
     navigator->setDataset(&ogunler);
-    navigator->setVisibleButtons(DatasetNavigator::Insert | DatasetNavigator::Delete | DatasetNavigator::Edit |
-                                 DatasetNavigator::Post | DatasetNavigator::Cancel | DatasetNavigator::Refresh);
+    navigator->setVisibleButtons(DatasetNavigator::Insert | DatasetNavigator::Delete |
+                                 DatasetNavigator::Edit | DatasetNavigator::Post | DatasetNavigator::Cancel |
+                                 DatasetNavigator::Refresh);
 
     herzamangecbox = new QCheckBox(QStringLiteral("Yemek hakkı yoksa geçiş izni verme"), this);
     herzamangecbox->setVisible(false);

@@ -11,6 +11,7 @@
 #include "testdb.h"
 #include "tgirisform.h"
 #include "tkullaniciform.h"
+#include "tpersonelform.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -164,11 +165,11 @@ private slots:
         QCOMPARE(a->komutGirdileri(Komut::BolumTanimlari).first()->text(), QStringLiteral("Bölüm Tanımları"));
         // Entries whose windows exist are enabled, the others wait for theirs.
         for (Komut k : {Komut::Kullanicilar, Komut::VeritabaniGuncelleme, Komut::Hakkinda, Komut::Cikis,
-                        Komut::ParametreAyarlari, Komut::SirketTanimlari, Komut::DepartmanTanimlari,
-                        Komut::BolumTanimlari})
+                        Komut::PersonelKartlari, Komut::ParametreAyarlari, Komut::SirketTanimlari,
+                        Komut::DepartmanTanimlari, Komut::BolumTanimlari})
             for (QAction *g : a->komutGirdileri(k))
                 QVERIFY2(g->isEnabled(), qPrintable(g->text()));
-        for (Komut k : {Komut::PersonelKartlari, Komut::Raporlar, Komut::Yardim, Komut::GuncellemeModulu})
+        for (Komut k : {Komut::Raporlar, Komut::Yardim, Komut::GuncellemeModulu})
             for (QAction *g : a->komutGirdileri(k))
                 QVERIFY2(!g->isEnabled(), qPrintable(g->text()));
         QCOMPARE(a->komutGirdileri(Komut::PersonelKartlari).size(), 3); // nav bar, toolbar, menu
@@ -484,13 +485,17 @@ private slots:
             opened << QString::fromLatin1(d->metaObject()->className()) + ": " + d->windowTitle();
             return int(QDialog::Accepted);
         };
-        for (Komut k : {Komut::ParametreAyarlari, Komut::SirketTanimlari, Komut::DepartmanTanimlari,
-                        Komut::BolumTanimlari})
+        for (Komut k : {Komut::PersonelKartlari, Komut::ParametreAyarlari, Komut::SirketTanimlari,
+                        Komut::DepartmanTanimlari, Komut::BolumTanimlari})
             a->komutGirdileri(k).first()->trigger();
-        QCOMPARE(opened, (QStringList{"Tparametreform: Hesaplama Parametreleri",
+        QCOMPARE(opened, (QStringList{"Tpersonelform: Personel İşlemleri", "Tparametreform: Hesaplama Parametreleri",
                                       "Tbolumform: Şirket Kodları", "Tbolumform: Birim Kodları",
                                       "Tbolumform: Bölüm Kodları"}));
         QCOMPARE(a->komutGirdileri(Komut::DepartmanTanimlari).first()->text(), QStringLiteral("Birim Tanımları"));
+        // The "+" beside a code field opens the same window for that table.
+        opened.clear();
+        run.baslangic.personelform()->bolumekle->click();
+        QCOMPARE(opened, QStringList{"Tbolumform: Bölüm Kodları"});
         QVERIFY(run.dialogs.shown.isEmpty());
     }
 

@@ -9,8 +9,12 @@
 #include "testdb.h"
 #include "tparametreform.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QTest>
+#include <QTimeEdit>
 #include <QToolButton>
 
 namespace
@@ -49,14 +53,17 @@ private slots:
         QTest::addColumn<QString>("name"); // empty: not configured
         QTest::addColumn<int>("table");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("companies by default") << "sirket" << "" << int(KodTablosu::Sirket) << "Şirket Kodları";
-        QTest::newRow("departments by default")
-            << "departman" << "" << int(KodTablosu::Departman) << "Departman Kodları";
-        QTest::newRow("sections by default") << "bolum" << "" << int(KodTablosu::Bolum) << "Bölüm Kodları";
-        QTest::newRow("departments named Birim")
-            << "departman" << "Birim" << int(KodTablosu::Departman) << "Birim Kodları";
+        QTest::newRow("companies by default") << "sirket"
+                                              << "" << int(KodTablosu::Sirket) << "Şirket Kodları";
+        QTest::newRow("departments by default") << "departman"
+                                                << "" << int(KodTablosu::Departman) << "Departman Kodları";
+        QTest::newRow("sections by default") << "bolum"
+                                             << "" << int(KodTablosu::Bolum) << "Bölüm Kodları";
+        QTest::newRow("departments named Birim") << "departman"
+                                                 << "Birim" << int(KodTablosu::Departman) << "Birim Kodları";
         QTest::newRow("a long name is cut to 20")
-            << "bolum" << "Üretim Hattı Çalışma Grubu" << int(KodTablosu::Bolum) << "Üretim Hattı Çalışma Kodları";
+            << "bolum"
+            << "Üretim Hattı Çalışma Grubu" << int(KodTablosu::Bolum) << "Üretim Hattı Çalışma Kodları";
     }
     void codeTableCaptionsComeFromTheConfiguredNames()
     {
@@ -103,7 +110,8 @@ private slots:
         QCOMPARE(t.scalar("select count(*) from kodlar_departman").toInt(), 0);
         QVERIFY(m->setData(m->index(0, 1), "Üretim"));
         QCOMPARE(kodlar.state(), Dataset::State::Browse);
-        QCOMPARE(t.scalar("select aciklama from kodlar_departman where id = 7").toString(), QStringLiteral("Üretim"));
+        QCOMPARE(t.scalar("select aciklama from kodlar_departman where id = 7").toString(),
+                 QStringLiteral("Üretim"));
         QCOMPARE(captions(m), (QStringList{"Kod", "Açıklama"}));
         QCOMPARE(m->index(0, 1).data().toString(), QStringLiteral("Üretim"));
     }
@@ -146,9 +154,12 @@ private slots:
         QTest::addColumn<bool>("asked");
         QTest::addColumn<bool>("stored");
         QTest::newRow("start before end") << QTime(11, 0) << QTime(14, 0) << QList<bool>{} << false << true;
-        QTest::newRow("after the end, kept") << QTime(14, 0) << QTime(11, 0) << QList<bool>{true} << true << true;
-        QTest::newRow("after the end, not kept") << QTime(14, 0) << QTime(11, 0) << QList<bool>{false} << true << false;
-        QTest::newRow("start equals end") << QTime(12, 0) << QTime(12, 0) << QList<bool>{false} << true << false;
+        QTest::newRow("after the end, kept")
+            << QTime(14, 0) << QTime(11, 0) << QList<bool>{true} << true << true;
+        QTest::newRow("after the end, not kept")
+            << QTime(14, 0) << QTime(11, 0) << QList<bool>{false} << true << false;
+        QTest::newRow("start equals end")
+            << QTime(12, 0) << QTime(12, 0) << QList<bool>{false} << true << false;
     }
     void periodWhoseStartIsNotBeforeItsEndIsWarnedAbout()
     {
@@ -185,7 +196,8 @@ private slots:
     {
         TestDatabase t;
         REQUIRE_DB(t);
-        t.exec("insert into yemek_ogun (id, ogun_adi, basla, bitis, ucret) values (1, 'Gece', '22:00', '02:00', 4)");
+        t.exec("insert into yemek_ogun (id, ogun_adi, basla, bitis, ucret) values (1, 'Gece', '22:00', "
+               "'02:00', 4)");
         Site s(t);
         QVERIFY(s.connect());
         Tparametreform form(*s.datalar, s.dialogs);
@@ -251,11 +263,58 @@ private slots:
         form.close();
     }
 
+    void gridCellsAreTypedAndStoredAtOnce()
+    {
+        TestDatabase t;
+        REQUIRE_DB(t);
+        t.exec("insert into yemek_ogun (id, ogun_adi, basla, bitis, ucret) values (1, 'Öğle', '11:00', "
+               "'14:00', 1)");
+        Site s(t);
+        QVERIFY(s.connect());
+        Tparametreform form(*s.datalar, s.dialogs);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        DatasetGrid *g = form.grid;
+        Dataset &ogunler = s.datalar->oguntable;
+        auto open = [g](int column) {
+            const QModelIndex at = g->model()->index(0, column);
+            g->setCurrentIndex(at);
+            g->edit(at);
+            return g->viewport()->focusWidget() ? g->viewport()->focusWidget() : QApplication::focusWidget();
+        };
+        // An open editor holds the row in edit; Escape leaves it as it was.
+        QWidget *ad = open(0);
+        QVERIFY(qobject_cast<QLineEdit *>(ad));
+        QCOMPARE(ogunler.state(), Dataset::State::Edit);
+        QTest::keyClicks(ad, "x");
+        QTest::keyClick(ad, Qt::Key_Escape);
+        QCOMPARE(ogunler.state(), Dataset::State::Browse);
+        QCOMPARE(t.scalar("select ogun_adi from yemek_ogun").toString(), QStringLiteral("Öğle"));
+        // A time is typed as hours and minutes and stored on Return.
+        auto *bitis = qobject_cast<QTimeEdit *>(open(2));
+        QVERIFY(bitis);
+        QCOMPARE(bitis->displayFormat(), QStringLiteral("HH:mm"));
+        bitis->setTime(QTime(14, 30));
+        QTest::keyClick(bitis, Qt::Key_Return);
+        QTRY_COMPARE(t.scalar("select bitis from yemek_ogun").toTime(), QTime(14, 30));
+        QCOMPARE(ogunler.state(), Dataset::State::Browse);
+        // The price index is chosen from its list.
+        auto *ucret = qobject_cast<QComboBox *>(open(3));
+        QVERIFY(ucret);
+        QCOMPARE(ucret->count(), 5);
+        ucret->setCurrentIndex(ucret->findData(5));
+        QTest::keyClick(ucret, Qt::Key_Return);
+        QTRY_COMPARE(t.scalar("select ucret from yemek_ogun").toInt(), 5);
+        QVERIFY(s.dialogs.shown.isEmpty());
+        form.close();
+    }
+
     void windowsOpenBindAndClose()
     {
         TestDatabase t;
         REQUIRE_DB(t);
-        t.exec("insert into yemek_ogun (ogun_adi, basla, bitis, ucret) values ('Kahvaltı', '07:00', '09:30', 1)");
+        t.exec("insert into yemek_ogun (ogun_adi, basla, bitis, ucret) values ('Kahvaltı', '07:00', '09:30', "
+               "1)");
         t.exec("insert into kodlar_bolum (aciklama) values ('Montaj'), ('Depo')");
         Site s(t);
         QVERIFY(s.connect());
