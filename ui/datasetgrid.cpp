@@ -24,7 +24,9 @@ class RowFilter : public QSortFilterProxyModel
 public:
     using QSortFilterProxyModel::QSortFilterProxyModel;
     std::function<bool(int)> accept;
-    void refilter() { invalidateFilter(); }
+    // One layout change: a filter that takes out scattered rows would otherwise announce every
+    // stretch of them on its own, and the view would re-arrange itself for each.
+    void refilter() { invalidate(); }
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &) const override
