@@ -58,8 +58,8 @@ PersonelKartlari::Etiketler PersonelKartlari::etiketler() const
 
 void PersonelKartlari::FormShow()
 {
-    for (Dataset *d : veriler())
-        d->refresh();
+    // Re-reading the person re-reads his passes, credits, meal rights and door permissions too.
+    m_datalar.PersonelTable.refresh();
     kapiyetkigoster();
     // With no person at all the meal-rights view shows.
     yemektablogoster();
