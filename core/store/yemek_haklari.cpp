@@ -1,9 +1,16 @@
 #include "yemek_haklari.h"
 
+#include "sql.h"
 #include "statement.h"
 
 namespace store::yemek_haklari
 {
+
+int ogunKullanan(const QSqlDatabase &db, const QVariant &ogunId)
+{
+    return scalar(db, QStringLiteral("select count(*) from yemek_haklari where ogun_adi = ?"), {ogunId})
+        .toInt();
+}
 
 HakBulucu::HakBulucu(const QSqlDatabase &db)
     : m_st(std::make_unique<Statement>(

@@ -2,14 +2,18 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariant>
 #include <QVector>
 #include <memory>
 
 class Statement;
 
-// The SQL of the meal rights `yemek_haklari`.
+// The SQL of the meal-rights table `yemek_haklari`.
 namespace store::yemek_haklari
 {
+
+// Number of meal rights given for this meal period.
+int ogunKullanan(const QSqlDatabase &db, const QVariant &ogunId);
 
 struct Hak {
     qint64 ogun = 0; // `ogun_adi`: the period's id
