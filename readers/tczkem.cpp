@@ -14,6 +14,9 @@
 #include <deque>
 #include <optional>
 
+namespace zkem
+{
+
 enum class LinkJob : int { Connect, Call, Close };
 
 // A caller waiting for its job; shared so that a caller that gave up leaves nothing dangling.
@@ -25,9 +28,6 @@ struct PendingCall {
     wire::Frame reply;
 };
 
-namespace
-{
-
 struct Job {
     LinkJob kind;
     wire::Frame request;
@@ -38,15 +38,13 @@ struct Job {
 
 constexpr std::int32_t ProtocolRevision = 1;
 
-} // namespace
-
 // The link of one component, living on the component's own thread: opens and closes the TCP
 // socket or serial port, sends one request at a time, matches replies, turns events into the
 // component's signals and closes the link on a time-out or on anything that is not a frame.
-class ReaderLink : public QObject
+class LinkWorker : public QObject
 {
 public:
-    explicit ReaderLink(TCZKEM *owner) : m_owner(owner), m_callTimer(this), m_frameTimer(this)
+    explicit LinkWorker(TCZKEM *owner) : m_owner(owner), m_callTimer(this), m_frameTimer(this)
     {
         m_callTimer.setSingleShot(true);
         m_frameTimer.setSingleShot(true);
@@ -313,7 +311,11 @@ private:
     std::optional<Job> m_current;
 };
 
-TCZKEM::TCZKEM(QObject *parent) : QObject(parent), m_thread(new QThread), m_link(new ReaderLink(this))
+} // namespace zkem
+
+using zkem::LinkJob;
+
+TCZKEM::TCZKEM(QObject *parent) : QObject(parent), m_thread(new QThread), m_link(new zkem::LinkWorker(this))
 {
     m_thread->setObjectName(QStringLiteral("zkem-link"));
     m_link->moveToThread(m_thread);
@@ -368,9 +370,9 @@ TCZKEM::Session::~Session()
 
 bool TCZKEM::run(LinkJob kind, const wire::Frame &request, wire::Frame *reply, const LinkTarget &target)
 {
-    auto pending = std::make_shared<PendingCall>();
+    auto pending = std::make_shared<zkem::PendingCall>();
     const int timeout = kind == LinkJob::Connect ? m_connectMs.load() : m_callMs.load();
-    Job job{kind, request, target, timeout, pending};
+    zkem::Job job{kind, request, target, timeout, pending};
     QMetaObject::invokeMethod(
         m_link, [link = m_link, job]() mutable { link->submit(std::move(job)); }, Qt::QueuedConnection);
     // The link ends every job by its own timer; the margin only guards against a stuck link thread.
