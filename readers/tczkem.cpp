@@ -343,7 +343,7 @@ TCZKEM::~TCZKEM()
     // step, though: one that has not stopped in time is named on the log and still waited for.
     constexpr int StopWarnMs = 5000;
     if (!m_thread->wait(QDeadlineTimer(StopWarnMs))) {
-        qCWarning(lcReaders).noquote() << QStringLiteral("Cihaz%1: bağlantı iş parçacığı %2 ms içinde durmadı, beklenmeye devam ediliyor")
+        qCWarning(lcReaders).noquote() << QStringLiteral("Cihaz%1: bileşenin iş parçacığı %2 ms içinde durmadı, beklenmeye devam ediliyor")
                                               .arg(tag())
                                               .arg(StopWarnMs);
         m_thread->wait();
@@ -401,7 +401,7 @@ bool TCZKEM::run(LinkJob kind, const wire::Frame &request, wire::Frame *reply, c
     while (!pending->finished)
         if (!pending->cond.wait(&pending->mutex, deadline)) {
             qCWarning(lcReaders).noquote()
-                << QStringLiteral("Cihaz%1: bağlantı iş parçacığı işi %2 ms içinde bitirmedi").arg(tag()).arg(timeout + 1000);
+                << QStringLiteral("Cihaz%1: bileşenin iş parçacığı işi %2 ms içinde bitirmedi").arg(tag()).arg(timeout + 1000);
             return false;
         }
     if (reply) *reply = pending->reply;
