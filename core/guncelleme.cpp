@@ -165,7 +165,8 @@ void SchemaUpgrade::exec(const QString &sql)
     QSqlQuery q(m_db);
     qCDebug(lcUpgrade).noquote() << sql;
     if (!q.exec(sql)) {
-        qCInfo(lcUpgrade).noquote() << "adım" << m_step << "reddedildi:" << sql << "--" << q.lastError().databaseText();
+        qCInfo(lcUpgrade).noquote() << "adım" << m_step << "reddedildi:" << sql << "--"
+                                    << q.lastError().databaseText();
         m_log.failures << UpgradeFailure{m_step, sql, q.lastError().databaseText()};
     }
 }

@@ -75,7 +75,8 @@ void reconnectOrThrow(Tdatalar &datalar)
 
 void markLost(Tdatalar &datalar, const SqlError &e)
 {
-    if (!datalar.baglantiKoptu()) qCInfo(lcDatabase).noquote() << "veritabanı bağlantısı koptu:" << e.message();
+    if (!datalar.baglantiKoptu())
+        qCInfo(lcDatabase).noquote() << "veritabanı bağlantısı koptu:" << e.message();
     datalar.setBaglantiKoptu(true);
 }
 

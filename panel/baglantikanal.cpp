@@ -210,7 +210,8 @@ void TBaglantiKanal::run()
             m_reader->shutDown(m_makineno);
         else
             m_reader->disconnectReader();
-        qCInfo(lcPanel).noquote() << description() << (m_cihazlariKapat ? "kapatıldı (okuyucu kapandı)" : "kapatıldı");
+        qCInfo(lcPanel).noquote() << description()
+                                  << (m_cihazlariKapat ? "kapatıldı (okuyucu kapandı)" : "kapatıldı");
     }
     if (isInterruptionRequested()) return;
     PanelLink *panel = m_panel;

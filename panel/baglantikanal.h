@@ -108,7 +108,7 @@ private:
     bool m_olayBagli = false;
     QMetaObject::Connection m_kartBaglantisi;
     std::atomic<int> m_dongu{0};
-    int m_loglanan = 0; // link state last logged: 0 none, 1 connected, 2 not reachable
+    int m_loglanan = 0;        // link state last logged: 0 none, 1 connected, 2 not reachable
     bool m_baglandiMi = false; // connected at least once
     QMutex m_beklemeMutex;
     QWaitCondition m_bekleme;

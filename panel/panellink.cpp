@@ -2,9 +2,9 @@
 
 #include "baglantikanal.h"
 #include "datalar.h"
-#include "store/cihazlar.h"
 #include "fonksiyonlar.h"
 #include "logging.h"
+#include "store/cihazlar.h"
 
 #include <QThread>
 
@@ -53,10 +53,12 @@ void PanelLink::wakeChannels()
         e.kanal->wake();
 }
 
-bool PanelLink::waitForThread(QThread *thread, const QString &reader, const char *kind, QDeadlineTimer deadline)
+bool PanelLink::waitForThread(QThread *thread, const QString &reader, const char *kind,
+                              QDeadlineTimer deadline)
 {
     if (thread->wait(deadline)) return true;
-    qCWarning(lcPanel).noquote() << QStringLiteral("%1: %2 iş parçacığı %3 ms içinde durmadı; bitince kendisi silinecek")
+    qCWarning(lcPanel).noquote() << QStringLiteral(
+                                        "%1: %2 iş parçacığı %3 ms içinde durmadı; bitince kendisi silinecek")
                                         .arg(reader, QString::fromUtf8(kind))
                                         .arg(stopLimitMs());
     // Nothing here waits for it any more; it goes when it has ended.
@@ -178,7 +180,8 @@ void PanelLink::Cihazagonder(int cihazno, int gecisdurum, int kalan, const QStri
     connect(r, &QThread::finished, this, [this, r] {
         if (!m_replies.remove(r)) return;
         const int n = r->cihazno();
-        if (waitForThread(r, QStringLiteral("Cihaz%1").arg(n), "yanıt", QDeadlineTimer(stopLimitMs()))) delete r;
+        if (waitForThread(r, QStringLiteral("Cihaz%1").arg(n), "yanıt", QDeadlineTimer(stopLimitMs())))
+            delete r;
         emit yanitGonderildi(n);
     });
     r->start();

@@ -1,10 +1,10 @@
 #include "panelprogram.h"
 
 #include "datalar.h"
-#include "store/cihazlar.h"
 #include "kartkontrol.h"
 #include "logging.h"
 #include "panellink.h"
+#include "store/cihazlar.h"
 
 PanelProgram::PanelProgram(const PanelArgs &args, const QString &iniPath, Clock *clock, QObject *parent)
     : QObject(parent), m_args(args),
@@ -72,7 +72,8 @@ void PanelProgram::olustur(int retryMs)
     if (tryConnect(&error))
         return;
     const QString message = QStringLiteral("Veritabanına bağlanılamadı: %1").arg(error);
-    qCWarning(lcPanel).noquote() << message << QStringLiteral("(%1 ms'de bir yeniden denenecek)").arg(retryMs);
+    qCWarning(lcPanel).noquote() << message
+                                 << QStringLiteral("(%1 ms'de bir yeniden denenecek)").arg(retryMs);
     emit baglantiDurumu(false, message);
     m_retry.start(retryMs);
 }
@@ -112,7 +113,8 @@ void PanelProgram::kapanisiBaslat()
         return;
     m_closing = true;
     m_retry.stop();
-    qCInfo(lcPanel).noquote() << QStringLiteral("program kapatılıyor (%1 okuyucu)").arg(m_link->entries().size());
+    qCInfo(lcPanel).noquote()
+        << QStringLiteral("program kapatılıyor (%1 okuyucu)").arg(m_link->entries().size());
     emit kapanisBasladi(int(m_link->entries().size()));
     m_link->CihazlariKapa();
     m_timer1.start();
@@ -151,7 +153,8 @@ void PanelProgram::kartOkundu(int cihazno, const QString &kartno)
         }
     } catch (const SqlError &e) {
         // The card number stays out of the log.
-        qCWarning(lcPanel).noquote() << QStringLiteral("Cihaz%1: kart karara bağlanamadı, geçiş kaydedilmedi: %2")
+        qCWarning(lcPanel).noquote() << QStringLiteral(
+                                            "Cihaz%1: kart karara bağlanamadı, geçiş kaydedilmedi: %2")
                                             .arg(cihazno)
                                             .arg(e.message());
         m_kararHatasiVar = true;

@@ -49,7 +49,8 @@ public:
     {
         m_callTimer.setSingleShot(true);
         m_frameTimer.setSingleShot(true);
-        connect(&m_callTimer, &QTimer::timeout, this, [this] { closeLink("çağrının süresi içinde yanıt gelmedi"); });
+        connect(&m_callTimer, &QTimer::timeout, this,
+                [this] { closeLink("çağrının süresi içinde yanıt gelmedi"); });
         // A frame left incomplete is a peer gone wrong; waiting longer would only hide it.
         connect(&m_frameTimer, &QTimer::timeout, this, [this] { closeLink("çerçeve yarım kaldı"); });
     }
@@ -129,7 +130,8 @@ private:
             m_address = std::uint8_t(t.machine);
             connect(port, &QSerialPort::readyRead, this, [this] { onReadyRead(); });
             connect(port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) {
-                if (e != QSerialPort::NoError && e != QSerialPort::TimeoutError) closeLink("seri port hatası");
+                if (e != QSerialPort::NoError && e != QSerialPort::TimeoutError)
+                    closeLink("seri port hatası");
             });
             sendHello(t.port);
         } else {
@@ -217,8 +219,8 @@ private:
                     return;
                 }
                 setConnected(true);
-                qCInfo(lcReaders).noquote() << name() << "bağlandı, okuyucu sürümü"
-                                            << QString::fromUtf8(f.text(1));
+                qCInfo(lcReaders).noquote()
+                    << name() << "bağlandı, okuyucu sürümü" << QString::fromUtf8(f.text(1));
             }
             finish(f.integer(0) == 1, &f);
             return;
@@ -270,7 +272,8 @@ private:
     {
         const bool wasUp = m_connected;
         if (reason && (m_dev || wasUp))
-            qCInfo(lcReaders).noquote() << name() << (wasUp ? "bağlantısı kapandı:" : "bağlanamadı:") << reason;
+            qCInfo(lcReaders).noquote()
+                << name() << (wasUp ? "bağlantısı kapandı:" : "bağlanamadı:") << reason;
         if (m_dev) {
             QIODevice *dev = m_dev;
             m_dev = nullptr;
@@ -343,9 +346,11 @@ TCZKEM::~TCZKEM()
     // step, though: one that has not stopped in time is named on the log and still waited for.
     constexpr int StopWarnMs = 5000;
     if (!m_thread->wait(QDeadlineTimer(StopWarnMs))) {
-        qCWarning(lcReaders).noquote() << QStringLiteral("Cihaz%1: bileşenin iş parçacığı %2 ms içinde durmadı, beklenmeye devam ediliyor")
-                                              .arg(tag())
-                                              .arg(StopWarnMs);
+        qCWarning(lcReaders).noquote()
+            << QStringLiteral(
+                   "Cihaz%1: bileşenin iş parçacığı %2 ms içinde durmadı, beklenmeye devam ediliyor")
+                   .arg(tag())
+                   .arg(StopWarnMs);
         m_thread->wait();
     }
     delete m_link;
@@ -401,7 +406,9 @@ bool TCZKEM::run(LinkJob kind, const wire::Frame &request, wire::Frame *reply, c
     while (!pending->finished)
         if (!pending->cond.wait(&pending->mutex, deadline)) {
             qCWarning(lcReaders).noquote()
-                << QStringLiteral("Cihaz%1: bileşenin iş parçacığı işi %2 ms içinde bitirmedi").arg(tag()).arg(timeout + 1000);
+                << QStringLiteral("Cihaz%1: bileşenin iş parçacığı işi %2 ms içinde bitirmedi")
+                       .arg(tag())
+                       .arg(timeout + 1000);
             return false;
         }
     if (reply) *reply = pending->reply;

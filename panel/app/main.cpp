@@ -46,7 +46,8 @@ int main(int argc, char **argv)
     // refused; QT_LOGGING_RULES still has the last word (and turns on more, for example
     // "yemekhane.readers.debug=true").
     if (service)
-        QLoggingCategory::setFilterRules(QStringLiteral("yemekhane.panel.info=true\nyemekhane.database.info=true"));
+        QLoggingCategory::setFilterRules(
+            QStringLiteral("yemekhane.panel.info=true\nyemekhane.database.info=true"));
 
     PanelProgram program(args);
     InteractiveDialogs dialogs;

@@ -18,8 +18,8 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QProgressBar>
-#include <QRegularExpression>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTableView>
@@ -183,7 +183,8 @@ private slots:
             env.insert("QT_LOGGING_RULES", rules);
         panel.setProcessEnvironment(env);
         QByteArray err;
-        connect(&panel, &QProcess::readyReadStandardError, this, [&] { err += panel.readAllStandardError(); });
+        connect(&panel, &QProcess::readyReadStandardError, this,
+                [&] { err += panel.readAllStandardError(); });
         panel.start(GECITMATIK_PATH, {"-platform", "offscreen", "log" + t.name(), "1"});
         QVERIFY(panel.waitForStarted());
         const auto cleanup = qScopeGuard([&] {
@@ -205,7 +206,8 @@ private slots:
 
         const QStringList lines = QString::fromUtf8(err).split(u'\n', Qt::SkipEmptyParts);
         // Qt's own messages carry the time too (and no category of ours).
-        const QRegularExpression stamp(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} (?:(yemekhane\.\w+): )?(.*)$)");
+        const QRegularExpression stamp(
+            R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} (?:(yemekhane\.\w+): )?(.*)$)");
         QStringList panelLines;
         bool readers = false;
         for (const QString &line : lines) {
@@ -221,7 +223,8 @@ private slots:
         QVERIFY2(panelLines[2].startsWith("UYARI: Cihaz1: kart karara bağlanamadı, geçiş kaydedilmedi: ") &&
                      panelLines[2].contains("hareketler") && !panelLines[2].contains("98765"),
                  qPrintable(panelLines[2]));
-        QCOMPARE(panelLines.mid(3), (QStringList{"program kapatılıyor (1 okuyucu)", cihaz + "kapatıldı", "kapandı"}));
+        QCOMPARE(panelLines.mid(3),
+                 (QStringList{"program kapatılıyor (1 okuyucu)", cihaz + "kapatıldı", "kapandı"}));
         QCOMPARE(readers, readerLines);
     }
 

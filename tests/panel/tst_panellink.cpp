@@ -170,7 +170,6 @@ QJsonObject ev(int device, const char *event)
     return {{"device", device}, {"event", event}};
 }
 
-
 // A network reader that greets (when told to) and takes the event registration, but answers no
 // other request: a component calling it waits for its whole time-out.
 class MuteReader : public QObject
@@ -588,7 +587,8 @@ private slots:
     {
         QTest::addColumn<bool>("greets");
         QTest::addColumn<QString>("logged");
-        QTest::newRow("connection thread in a connect") << false << "Cihaz1 \\(127\\.0\\.0\\.1:\\d+\\): bağlantı";
+        QTest::newRow("connection thread in a connect")
+            << false << "Cihaz1 \\(127\\.0\\.0\\.1:\\d+\\): bağlantı";
         QTest::newRow("reply thread in a call") << true << "Cihaz1: yanıt";
     }
     void threadsThatDoNotStopAreNamedAndLeftToEnd()
