@@ -1,6 +1,7 @@
 #include "guncelleme.h"
 
 #include "kullanicilar.h"
+#include "logging.h"
 #include "sql.h"
 
 #include <QSqlError>
@@ -97,6 +98,7 @@ void SchemaUpgrade::step(int step)
         return;
     m_step = step;
     m_log.steps << step;
+    qCInfo(lcUpgrade) << "adım" << step;
     switch (step) {
     case 1:
         addColumn(QStringLiteral("cihazlar"), QStringLiteral("aktif"), QStringLiteral("tinyint(4) default \"1\""));
@@ -161,8 +163,12 @@ void SchemaUpgrade::step(int step)
 void SchemaUpgrade::exec(const QString &sql)
 {
     QSqlQuery q(m_db);
-    if (!q.exec(sql))
+    qCDebug(lcUpgrade).noquote() << sql;
+    if (!q.exec(sql)) {
+        qCInfo(lcUpgrade).noquote() << "adım" << m_step << "reddedildi:" << sql << "--"
+                                    << q.lastError().databaseText();
         m_log.failures << UpgradeFailure{m_step, sql, q.lastError().databaseText()};
+    }
 }
 
 void SchemaUpgrade::createTable(const QString &table, const char *sql)

@@ -2,6 +2,7 @@
 
 #include "datalar.h"
 #include "kayit.h"
+#include "logging.h"
 
 #include <QMap>
 #include <QSet>
@@ -64,10 +65,19 @@ void reconnectOrThrow(Tdatalar &datalar)
 {
     QString error;
     if (!datalar.yenidenbaglan(&error)) {
+        qCInfo(lcDatabase).noquote() << "veritabanına yeniden bağlanılamadı:" << error;
         datalar.setBaglantiKoptu(true);
         // Code 2003: the server could not be reached, so the next decision tries again.
         throw SqlError(QStringLiteral("Veritabanına yeniden bağlanılamadı: ") + error, QString(), 2003);
     }
+    qCInfo(lcDatabase) << "veritabanına yeniden bağlanıldı";
+}
+
+void markLost(Tdatalar &datalar, const SqlError &e)
+{
+    if (!datalar.baglantiKoptu())
+        qCInfo(lcDatabase).noquote() << "veritabanı bağlantısı koptu:" << e.message();
+    datalar.setBaglantiKoptu(true);
 }
 
 } // namespace
@@ -322,7 +332,7 @@ void record(Tdatalar &datalar, const Decision &k)
                       k.ogun_id, k.kalan);
     } catch (const SqlError &e) {
         // No retry here: a statement may have been done already. The next card reconnects.
-        if (e.connectionLost()) datalar.setBaglantiKoptu(true);
+        if (e.connectionLost()) markLost(datalar, e);
         throw;
     }
 }
@@ -356,7 +366,7 @@ Decision kararver(Tdatalar &datalar, const QString &card, int cihaz)
             return k;
         } catch (const SqlError &e) {
             if (!e.connectionLost()) throw;
-            datalar.setBaglantiKoptu(true);
+            markLost(datalar, e);
             if (reconnected) throw;
             reconnectOrThrow(datalar);
             reconnected = true;

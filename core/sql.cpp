@@ -1,6 +1,7 @@
 #include "sql.h"
 
 #include "inifile.h"
+#include "logging.h"
 
 #include <QSqlError>
 
@@ -76,10 +77,14 @@ bool openConnection(QSqlDatabase &db, const ConnectionSettings &s, const QString
     if (!s.socket.isEmpty() && s.host == QLatin1String("localhost"))
         options += QStringLiteral(";UNIX_SOCKET=") + s.socket;
     db.setConnectOptions(options);
+    // Where to, never with the password.
+    const QString where = QStringLiteral("%1@%2:%3/%4").arg(s.user, s.host).arg(s.port).arg(s.database);
     if (!db.open()) {
+        qCDebug(lcDatabase).noquote() << "bağlanılamadı:" << where << db.lastError().text();
         if (error) *error = db.lastError().text();
         return false;
     }
+    qCDebug(lcDatabase).noquote() << "bağlanıldı:" << where;
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SET NAMES utf8mb4 COLLATE utf8mb4_turkish_ci")) ||
         !q.exec(QStringLiteral("SET SESSION sql_mode='NO_ENGINE_SUBSTITUTION'"))) {
@@ -105,7 +110,11 @@ QSqlQuery execSql(const QSqlDatabase &db, const QString &sql, const QVariantList
             ok = q.exec();
         }
     }
-    if (!ok) throw SqlError(q.lastError().text(), sql, nativeCode(q.lastError()));
+    if (!ok) {
+        // The text only: bound values may hold what a user typed.
+        qCDebug(lcDatabase).noquote() << "komut başarısız:" << sql << "--" << q.lastError().text();
+        throw SqlError(q.lastError().text(), sql, nativeCode(q.lastError()));
+    }
     return q;
 }
 

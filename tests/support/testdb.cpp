@@ -12,11 +12,15 @@ namespace
 QAtomicInt counter;
 }
 
+QString TestDatabase::serverIniPath()
+{
+    const QString path = qEnvironmentVariable("YEMEKHANE_TEST_INI");
+    return path.isEmpty() ? QStringLiteral(YEMEKHANE_DEFAULT_TEST_INI) : path;
+}
+
 ConnectionSettings TestDatabase::serverSettings()
 {
-    QString path = qEnvironmentVariable("YEMEKHANE_TEST_INI");
-    if (path.isEmpty()) path = QStringLiteral(YEMEKHANE_BINARY_DIR "/test-home/dodorodir.ini");
-    IniFile ini(path);
+    IniFile ini(serverIniPath());
     return ConnectionSettings::fromIni(ini, Program::Manager);
 }
 
@@ -28,8 +32,7 @@ QString TestDatabase::sourcePath(const QString &relative)
 TestDatabase::TestDatabase(Schema schema)
 {
     m_settings = serverSettings();
-    if (!QFile::exists(qEnvironmentVariable("YEMEKHANE_TEST_INI")) &&
-        !QFile::exists(QStringLiteral(YEMEKHANE_BINARY_DIR "/test-home/dodorodir.ini"))) {
+    if (!QFile::exists(serverIniPath())) {
         m_error = QStringLiteral("no test server settings; run scripts/test");
         return;
     }

@@ -40,6 +40,7 @@ public:
 
     // Settings of the private server itself (from the file scripts/test writes).
     static ConnectionSettings serverSettings();
+    static QString serverIniPath();
     // Path of a file of the source tree.
     static QString sourcePath(const QString &relative);
 
