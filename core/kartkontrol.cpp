@@ -29,7 +29,7 @@ const char *const hakSorgusu =
 const char *const gunSorgusu =
     "select ogun_id from personel_giriscikis where (personel_id=?) and (tarih=?) and (giris_izin=\"1\")";
 
-const char *const kontorDus = "update personel_kartlari set kalankontor=kalankontor-1 where id=?";
+const char *const kontorDus = "update personel_kartlari set kalankontor=kalankontor-1 where id=? and kalankontor>0";
 
 void setOutcome(Decision &k, Decision::Outcome outcome, int gecisdurum, int durummesaj, int ogun_id,
                 int kalan)
@@ -67,6 +67,18 @@ void reconnectOrThrow(Tdatalar &datalar)
         datalar.setBaglantiKoptu(true);
         // Code 2003: the server could not be reached, so the next decision tries again.
         throw SqlError(QStringLiteral("Veritabanına yeniden bağlanılamadı: ") + error, QString(), 2003);
+    }
+}
+
+// Takes back the writes of a failed pass and reads again the lists that showed them.
+void undo(Tdatalar &datalar)
+{
+    try {
+        datalar.isci.execute(QStringLiteral("rollback"));
+        for (Dataset *list : {&datalar.GirisCikisTable, &datalar.harekettable})
+            if (list->isOpen()) list->refresh();
+    } catch (const SqlError &) {
+        // The connection is gone: the server has taken the transaction back itself.
     }
 }
 
@@ -299,22 +311,39 @@ Decision decide(Tdatalar &datalar, const QString &card, int cihaz, const QDateTi
     return k;
 }
 
-void record(Tdatalar &datalar, const Decision &k)
+void record(Tdatalar &datalar, Decision &k)
 {
     if (k.suppressed()) return;
+    // With InnoDB tables the writes of a pass are one transaction: a write that fails takes the
+    // credit decrement back with it. MyISAM knows no transactions; there each write stands alone.
+    const bool transaction = datalar.connection.transactions();
     try {
-        if (k.decrementCredit) datalar.hazirla(kontorDus).exec({k.personelId});
+        if (transaction) datalar.isci.execute(QStringLiteral("start transaction"));
+        // The credit is taken only while some is left: another program deciding the same holder
+        // at the same moment may have taken the last one since it was read. The pass that finds
+        // none left is refused for lack of credit.
+        if (k.decrementCredit) {
+            Statement &dus = datalar.hazirla(kontorDus);
+            dus.exec({k.personelId});
+            if (dus.affectedRows() == 0) {
+                addCheck(k, "credit", false, QStringLiteral("taken by another pass meanwhile"));
+                k.decrementCredit = false;
+                setOutcome(k, Decision::Outcome::R6, 2, 3, k.ogun_id, -1111);
+            }
+        }
         const QString dateText = tarihyaz(k.date, datalar.program());
         const QString timeText = saatyaz(k.time);
         if (k.writeConsumption)
             giriskaydet(datalar, k.personelId, k.cihaz, k.durummesaj, dateText, timeText, 1, k.ogun_id);
-        hareketkaydet(datalar, k.cihaz, k.isim, k.kartno, k.gecisdurum, dateText, timeText, k.durummesaj,
-                      k.ogun_id, k.kalan);
+        hareketyaz(datalar, k.cihaz, k.isim, k.kartno, k.gecisdurum, dateText, timeText, k.durummesaj, k.ogun_id);
+        if (transaction) datalar.isci.execute(QStringLiteral("commit"));
     } catch (const SqlError &e) {
         // No retry here: a statement may have been done already. The next card reconnects.
         if (e.connectionLost()) datalar.setBaglantiKoptu(true);
+        if (transaction) undo(datalar);
         throw;
     }
+    gecisiteslimet(datalar, Pass{k.cihaz, k.gecisdurum, k.kalan, k.kartno, k.isim});
 }
 
 Decision kararver(Tdatalar &datalar, const QString &card, int cihaz)
@@ -356,7 +385,7 @@ Decision kararver(Tdatalar &datalar, const QString &card, int cihaz)
 
 Decision kartkontrol(Tdatalar &datalar, const QString &card, int cihaz)
 {
-    const Decision k = kararver(datalar, card, cihaz);
+    Decision k = kararver(datalar, card, cihaz);
     record(datalar, k);
     return k;
 }

@@ -123,7 +123,7 @@ int decideCards(const QString &iniPath, Program program, int family, bool dryRun
         }
         clock.set(moment);
         try {
-            const Decision k = kararver(datalar, parts[0], device);
+            Decision k = kararver(datalar, parts[0], device);
             if (k.suppressed()) {
                 printJson(QJsonObject{{QStringLiteral("suppressed"), true}});
                 continue;
