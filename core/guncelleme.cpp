@@ -167,8 +167,7 @@ void SchemaUpgrade::exec(const QString &sql)
 
 void SchemaUpgrade::createTable(const QString &table, const char *sql)
 {
-    if (!tableExists(table))
-        exec(withTableEngine(QString::fromLatin1(sql), m_engine));
+    if (!tableExists(table)) exec(withTableEngine(QString::fromLatin1(sql), m_engine));
 }
 
 void SchemaUpgrade::addColumn(const QString &table, const QString &column, const QString &definition)

@@ -29,7 +29,8 @@ const char *const hakSorgusu =
 const char *const gunSorgusu =
     "select ogun_id from personel_giriscikis where (personel_id=?) and (tarih=?) and (giris_izin=\"1\")";
 
-const char *const kontorDus = "update personel_kartlari set kalankontor=kalankontor-1 where id=? and kalankontor>0";
+const char *const kontorDus =
+    "update personel_kartlari set kalankontor=kalankontor-1 where id=? and kalankontor>0";
 
 void setOutcome(Decision &k, Decision::Outcome outcome, int gecisdurum, int durummesaj, int ogun_id,
                 int kalan)
@@ -335,7 +336,8 @@ void record(Tdatalar &datalar, Decision &k)
         const QString timeText = saatyaz(k.time);
         if (k.writeConsumption)
             giriskaydet(datalar, k.personelId, k.cihaz, k.durummesaj, dateText, timeText, 1, k.ogun_id);
-        hareketyaz(datalar, k.cihaz, k.isim, k.kartno, k.gecisdurum, dateText, timeText, k.durummesaj, k.ogun_id);
+        hareketyaz(datalar, k.cihaz, k.isim, k.kartno, k.gecisdurum, dateText, timeText, k.durummesaj,
+                   k.ogun_id);
         if (transaction) datalar.isci.execute(QStringLiteral("commit"));
     } catch (const SqlError &e) {
         // No retry here: a statement may have been done already. The next card reconnects.

@@ -74,8 +74,9 @@ bool openConnection(QSqlDatabase &db, const ConnectionSettings &s, const QString
     if (s.engine().isEmpty()) {
         // Refused before anything is created with an engine nobody chose.
         if (error)
-            *error = QStringLiteral("[login] engine=%1 is not a table engine of this system (MyISAM or InnoDB)")
-                         .arg(s.engineSetting);
+            *error =
+                QStringLiteral("[login] engine=%1 is not a table engine of this system (MyISAM or InnoDB)")
+                    .arg(s.engineSetting);
         return false;
     }
     if (QSqlDatabase::contains(connectionName))
@@ -183,6 +184,7 @@ void runSqlScript(const QSqlDatabase &db, const QString &script)
 void createBaseTables(const QSqlDatabase &db, const QString &engine)
 {
     QFile f(QStringLiteral(":/yemekhane/sql/schema.sql"));
-    if (!f.open(QIODevice::ReadOnly)) throw SqlError(QStringLiteral("the base schema is not built in"), QString());
+    if (!f.open(QIODevice::ReadOnly))
+        throw SqlError(QStringLiteral("the base schema is not built in"), QString());
     runSqlScript(db, withTableEngine(QString::fromUtf8(f.readAll()), engine));
 }

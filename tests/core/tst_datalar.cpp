@@ -145,6 +145,7 @@ private slots:
     {
         QTest::addColumn<QString>("written"); // "-": no key
         QTest::addColumn<QString>("engine");
+        // clang-format off
         QTest::newRow("no key") << "-" << "MyISAM";
         QTest::newRow("MyISAM") << "MyISAM" << "MyISAM";
         QTest::newRow("innodb, any case, blanks") << " innodb " << "InnoDB";
@@ -152,6 +153,7 @@ private slots:
         QTest::newRow("MEMORY") << "MEMORY" << "";
         QTest::newRow("empty") << "" << "";
         QTest::newRow("clause text") << "InnoDB; drop table x" << "";
+        // clang-format on
     }
     void engineSetting()
     {

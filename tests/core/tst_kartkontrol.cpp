@@ -503,8 +503,9 @@ private slots:
         QVERIFY(!k.checks.last().passed);
         QCOMPARE(s.t.scalar("select kalankontor from personel_kartlari where id=11").toInt(), 0);
         QCOMPARE(s.rows("personel_giriscikis"), 0);
-        QCOMPARE(s.t.scalar("select concat(gecisdurum,'|',durummesaj,'|',ogun_id) from hareketler").toString(),
-                 QString("2|3|3"));
+        QCOMPARE(
+            s.t.scalar("select concat(gecisdurum,'|',durummesaj,'|',ogun_id) from hareketler").toString(),
+            QString("2|3|3"));
         QCOMPARE(s.link.passes.size(), 1);
         QCOMPARE(s.link.passes[0].gecisdurum, 2);
         QCOMPARE(s.link.passes[0].kalan, -1111);
@@ -529,7 +530,8 @@ private slots:
         }
         QVERIFY(thrown);
         const bool transactions = TestDatabase::engine() == "InnoDB";
-        QCOMPARE(s.t.scalar("select kalankontor from personel_kartlari where id=11").toInt(), transactions ? 5 : 4);
+        QCOMPARE(s.t.scalar("select kalankontor from personel_kartlari where id=11").toInt(),
+                 transactions ? 5 : 4);
         QCOMPARE(s.rows("personel_giriscikis"), transactions ? 0 : 1);
         QCOMPARE(s.datalar.GirisCikisTable.count(), s.rows("personel_giriscikis"));
         QVERIFY(s.link.passes.isEmpty());

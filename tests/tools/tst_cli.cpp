@@ -67,13 +67,15 @@ private slots:
         QCOMPARE(r.lines[0]["database"].toString(), name);
         QCOMPARE(r.lines[0]["engine"].toString(), TestDatabase::engine());
         QVERIFY(r.lines[0]["created"].toArray().contains("personel_kartlari"));
-        QCOMPARE(server.scalar("select default_collation_name from information_schema.SCHEMATA where "
-                               "schema_name=database()")
+        QCOMPARE(server
+                     .scalar("select default_collation_name from information_schema.SCHEMATA where "
+                             "schema_name=database()")
                      .toString(),
                  QStringLiteral("utf8mb4_turkish_ci"));
-        QCOMPARE(server.scalar("select count(*) from information_schema.TABLES where TABLE_SCHEMA=database() "
-                               "and ENGINE<>?",
-                               {TestDatabase::engine()})
+        QCOMPARE(server
+                     .scalar("select count(*) from information_schema.TABLES where TABLE_SCHEMA=database() "
+                             "and ENGINE<>?",
+                             {TestDatabase::engine()})
                      .toInt(),
                  0);
         const int tables = int(r.lines[0]["created"].toArray().size());

@@ -29,9 +29,10 @@ int fail(const QString &message)
     return 1;
 }
 
-const char *const usage = "usage: yemekhane-cli create --ini PATH\n"
-                          "       yemekhane-cli upgrade --ini PATH\n"
-                          "       yemekhane-cli decide --ini PATH [--program manager|panel] [--family N] [--dry-run]";
+const char *const usage =
+    "usage: yemekhane-cli create --ini PATH\n"
+    "       yemekhane-cli upgrade --ini PATH\n"
+    "       yemekhane-cli decide --ini PATH [--program manager|panel] [--family N] [--dry-run]";
 
 QStringList tablesOf(const QSqlDatabase &db)
 {
@@ -222,8 +223,7 @@ int main(int argc, char **argv)
         return fail(QStringLiteral("--ini PATH is required"));
     if (!QFileInfo::exists(iniPath))
         return fail(QStringLiteral("settings file not found: ") + iniPath);
-    if (command == QLatin1String("create"))
-        return create(iniPath);
+    if (command == QLatin1String("create")) return create(iniPath);
     if (command == QLatin1String("upgrade"))
         return upgrade(iniPath);
     if (decide)
