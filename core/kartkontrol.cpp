@@ -31,6 +31,7 @@ const char *const gunSorgusu =
 
 const char *const kontorDus =
     "update personel_kartlari set kalankontor=kalankontor-1 where id=? and kalankontor>0";
+const char *const girisSil = "delete from personel_giriscikis where id=?";
 
 void setOutcome(Decision &k, Decision::Outcome outcome, int gecisdurum, int durummesaj, int ogun_id,
                 int kalan)
@@ -118,15 +119,22 @@ QString durummesajmetni(int durummesaj)
     }
 }
 
-bool tekrarmi(Tdatalar &datalar, const QString &card, const QDateTime &now)
+bool tekrarmi(Tdatalar &datalar, const QString &card, int cihaz, const QDateTime &now)
 {
     // The management program suppresses repeats only for SDK readers, which report a held card
     // several times; the panel program drives nothing else.
     const bool applies = datalar.program() == Program::Panel || datalar.ayarlar.cihazmodel == 0;
-    if (applies && card == datalar.sonkart && now.addSecs(-datalar.ayarlar.okumaaraligi) < datalar.sonzaman)
+    const auto recent = [&](const QString &last, const QDateTime &at) {
+        return card == last && now.addSecs(-datalar.ayarlar.okumaaraligi) < at;
+    };
+    // With many readers another reader's card often comes between two taps at one reader: each
+    // reader also remembers its own last card.
+    Tdatalar::SonKart &own = datalar.cihazSonKart[cihaz];
+    if (applies && (recent(datalar.sonkart, datalar.sonzaman) || recent(own.kart, own.zaman)))
         return true;
     datalar.sonkart = card.left(20);
     datalar.sonzaman = now;
+    own = {datalar.sonkart, now};
     return false;
 }
 
@@ -316,26 +324,33 @@ void record(Tdatalar &datalar, Decision &k)
 {
     if (k.suppressed()) return;
     // With InnoDB tables the writes of a pass are one transaction: a write that fails takes the
-    // credit decrement back with it. MyISAM knows no transactions; there each write stands alone.
+    // others back with it. MyISAM knows no transactions; there each write stands alone.
     const bool transaction = datalar.connection.transactions();
     try {
         if (transaction) datalar.isci.execute(QStringLiteral("start transaction"));
+        // The consumption row first, then the credit: an interruption between the statements may
+        // leave a record without its charge (the credit recount heals it), never a charge without
+        // its record.
+        const QString dateText = tarihyaz(k.date, datalar.program());
+        const QString timeText = saatyaz(k.time);
+        quint64 consumption = 0;
+        if (k.writeConsumption)
+            consumption =
+                giriskaydet(datalar, k.personelId, k.cihaz, k.durummesaj, dateText, timeText, 1, k.ogun_id);
         // The credit is taken only while some is left: another program deciding the same holder
         // at the same moment may have taken the last one since it was read. The pass that finds
-        // none left is refused for lack of credit.
+        // none left is refused for lack of credit, and its consumption row goes again.
         if (k.decrementCredit) {
             Statement &dus = datalar.hazirla(kontorDus);
             dus.exec({k.personelId});
             if (dus.affectedRows() == 0) {
+                datalar.hazirla(girisSil).exec({qulonglong(consumption)});
+                if (datalar.GirisCikisTable.isOpen()) datalar.GirisCikisTable.refresh();
                 addCheck(k, "credit", false, QStringLiteral("taken by another pass meanwhile"));
                 k.decrementCredit = false;
                 setOutcome(k, Decision::Outcome::R6, 2, 3, k.ogun_id, -1111);
             }
         }
-        const QString dateText = tarihyaz(k.date, datalar.program());
-        const QString timeText = saatyaz(k.time);
-        if (k.writeConsumption)
-            giriskaydet(datalar, k.personelId, k.cihaz, k.durummesaj, dateText, timeText, 1, k.ogun_id);
         hareketyaz(datalar, k.cihaz, k.isim, k.kartno, k.gecisdurum, dateText, timeText, k.durummesaj,
                    k.ogun_id);
         if (transaction) datalar.isci.execute(QStringLiteral("commit"));
@@ -351,7 +366,7 @@ void record(Tdatalar &datalar, Decision &k)
 Decision kararver(Tdatalar &datalar, const QString &card, int cihaz)
 {
     const QDateTime now = datalar.clock()->now();
-    if (tekrarmi(datalar, card, now)) {
+    if (tekrarmi(datalar, card, cihaz, now)) {
         Decision k;
         k.card = card;
         k.cihaz = cihaz;

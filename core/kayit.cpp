@@ -57,20 +57,22 @@ void giriskaydet(Tdatalar &datalar, qint64 personelId, int cihaz, int mesaj, con
                 ogun_id);
 }
 
-void giriskaydet(Tdatalar &datalar, qint64 personelId, int cihaz, int mesaj, const QString &tarih,
-                 const QString &saat, int izin, int ogun_id)
+quint64 giriskaydet(Tdatalar &datalar, qint64 personelId, int cihaz, int mesaj, const QString &tarih,
+                    const QString &saat, int izin, int ogun_id)
 {
-    if (izin != 1) return;
+    if (izin != 1) return 0;
     Statement &insert = datalar.hazirla(girisInsert);
     insert.exec({std::max<qint64>(personelId, 0), tarih, saat, izin, ogun_id, cihaz, mesaj});
+    const quint64 id = insert.lastInsertId();
     // The pass list of the personnel window shows the current holder's rows only; the new row is
     // added there without re-reading the list.
     Dataset &list = datalar.GirisCikisTable;
-    if (!list.isOpen()) return;
+    if (!list.isOpen()) return id;
     const Dataset *master = list.master();
     if (master) {
         const QVariant current = master->value(QStringLiteral("id"));
-        if (!current.isValid() || current.toLongLong() != personelId) return;
+        if (!current.isValid() || current.toLongLong() != personelId) return id;
     }
-    list.appendRecord(QVariant(qulonglong(insert.lastInsertId())));
+    list.appendRecord(QVariant(qulonglong(id)));
+    return id;
 }
