@@ -13,8 +13,7 @@ namespace
 // serves the dataset's select.
 QString filtre(const QList<int> &devices)
 {
-    if (devices.isEmpty())
-        return QString();
+    if (devices.isEmpty()) return QString();
     QStringList items;
     for (int d : devices)
         items << QString::number(d);
@@ -36,6 +35,21 @@ void durumSifirla(const QSqlDatabase &db, const QList<int> &devices)
 void durumYaz(const QSqlDatabase &db, int cihazno, int durum)
 {
     execSql(db, QStringLiteral("update cihazlar set durum = ? where cihazno = ?"), {durum, cihazno});
+}
+
+void bosalt(const QSqlDatabase &db)
+{
+    execSql(db, QStringLiteral("truncate cihazlar"));
+}
+
+void egsCihaziEkle(const QSqlDatabase &db, int n, int cihazadres)
+{
+    execSql(db,
+            QStringLiteral(
+                "insert into cihazlar (id, cihazadi, baglantitipi, cihazno, makineno, portno, baudrate, "
+                "ipadres, ipport, durum, cihazadres, aktif, denemesayisi) values(\"\", ?, \"1\", ?, "
+                "\"1\", \"1\", \"5\", \"192.168.1.201\", \"4370\", \"0\", ?, \"1\", \"0\")"),
+            {QStringLiteral("Cihaz%1").arg(n), n, cihazadres});
 }
 
 } // namespace store::cihazlar

@@ -3,27 +3,12 @@
 #include "dialogs.h"
 #include "panelargs.h"
 #include "panelprogram.h"
+#include "sonlandirma.h"
 #include "tekkopya.h"
 #include "tpanelform.h"
 
 #include <QApplication>
-#include <QSocketNotifier>
-#include <csignal>
 #include <cstdio>
-#include <sys/socket.h>
-#include <unistd.h>
-
-namespace {
-
-int signalPipe[2] = {-1, -1};
-
-void onSignal(int)
-{
-    const char b = 1;
-    [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &b, 1);
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -61,20 +46,8 @@ int main(int argc, char **argv)
         });
     }
 
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) == 0) {
-        auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
-        QObject::connect(notifier, &QSocketNotifier::activated, &program, [&program] {
-            char b;
-            [[maybe_unused]] const ssize_t n = ::read(signalPipe[0], &b, 1);
-            program.kapanisiBaslat();
-        });
-        struct sigaction sa = {};
-        sa.sa_handler = onSignal;
-        sigemptyset(&sa.sa_mask);
-        sa.sa_flags = SA_RESTART;
-        sigaction(SIGTERM, &sa, nullptr);
-        sigaction(SIGINT, &sa, nullptr);
-    }
+    SonlandirmaSinyali sinyal;
+    QObject::connect(&sinyal, &SonlandirmaSinyali::geldi, &program, &PanelProgram::kapanisiBaslat);
 
     program.olustur();
     form.show();
