@@ -3,8 +3,8 @@
 #include "datasetnavigator.h"
 #include "dialogs.h"
 #include "egskapiayar.h"
-#include "fakechannel.h"
 #include "inifile.h"
+#include "linesite.h"
 #include "okuyucupenceresi.h"
 #include "simprocess.h"
 #include "tanaform.h"
@@ -24,28 +24,15 @@
 namespace
 {
 
-QByteArray hex(const char *text)
-{
-    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
-}
-
-// The EGS window's logic on a fresh database, over a fake line, with scripted boxes.
-struct EgsSite {
-    TestDatabase db;
-    IniFile ini{db.iniPath()};
-    FixedClock clock{QDateTime(QDate(2024, 3, 7), QTime(12, 10, 0))};
-    std::unique_ptr<Tdatalar> datalar;
+// The EGS window's logic over the site's fake line, with scripted boxes.
+struct EgsSite : LineSite {
     ScriptedDialogs dialogs;
-    FakeChannel line;
     std::unique_ptr<EgsKapiAyar> logic;
     int rights = 1;
 
     bool start()
     {
-        if (!db.ok()) return false;
-        ini.writeString("ayarlar", "cihazmodel", "1");
-        datalar = std::make_unique<Tdatalar>(Program::Manager, &ini, &clock);
-        if (!datalar->baglantikur()) return false;
+        if (!connect(1)) return false;
         logic = std::make_unique<EgsKapiAyar>(*datalar, dialogs, line);
         logic->setProgramYetkisi([this] { return rights; });
         return true;
@@ -122,7 +109,7 @@ private slots:
         QVERIFY(hesapform.ProgressBar1->isHidden());
 
         s.tickTo(4);
-        s.logic->aile().protocol().received(hex("05 07 02 01 01 00 AB AB 09 07 02 01 01 00 AB AB") +
+        s.logic->aile().protocol().received(hexBytes("05 07 02 01 01 00 AB AB 09 07 02 01 01 00 AB AB") +
                                             QByteArray(8, '\0'));
         QCOMPARE(form.gridcihaz->model()->rowCount(), 2);
         // The box comes once the frame is handled; the progress window closes after it.
@@ -203,7 +190,7 @@ private slots:
         form.baglanbuton->click();
         s.line.opens = true;
         s.tickTo(4);
-        s.logic->aile().protocol().received(hex("05 07 02 01 01 00 AB AB"));
+        s.logic->aile().protocol().received(hexBytes("05 07 02 01 01 00 AB AB"));
         s.tickTo(1004);
         s.line.opens = false;
         s.tickTo(2000);
@@ -215,7 +202,7 @@ private slots:
 
         s.db.exec("drop table hareketler");
         const int before = int(s.dialogs.shown.size());
-        s.logic->aile().protocol().received(hex("01 00 00 00 01 00 AB AB 01 00 00 00 01 01 AB AB"));
+        s.logic->aile().protocol().received(hexBytes("01 00 00 00 01 00 AB AB 01 00 00 00 01 01 AB AB"));
         QTRY_COMPARE(s.dialogs.shown.size(), before + 1);
         QTest::qWait(20);
         QCOMPARE(s.dialogs.shown.size(), before + 1);

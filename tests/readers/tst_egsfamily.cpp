@@ -1,8 +1,5 @@
-#include "datalar.h"
 #include "egsfamily.h"
-#include "fakechannel.h"
-#include "inifile.h"
-#include "testdb.h"
+#include "linesite.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -10,26 +7,13 @@
 namespace
 {
 
-QByteArray hex(const char *text)
-{
-    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
-}
-
-// The EGS family over a fake line, with the management program's data module on a fresh database.
-struct Site {
-    TestDatabase db;
-    IniFile ini{db.iniPath()};
-    FixedClock clock{QDateTime(QDate(2024, 3, 7), QTime(12, 10, 0))};
-    std::unique_ptr<Tdatalar> datalar;
-    FakeChannel line;
+// The EGS family over the site's fake line.
+struct Site : LineSite {
     std::unique_ptr<EgsFamily> family;
 
     bool start()
     {
-        if (!db.ok()) return false;
-        ini.writeString("ayarlar", "cihazmodel", "1");
-        datalar = std::make_unique<Tdatalar>(Program::Manager, &ini, &clock);
-        if (!datalar->baglantikur()) return false;
+        if (!connect(1)) return false;
         family = std::make_unique<EgsFamily>(*datalar, line);
         return true;
     }
@@ -61,7 +45,7 @@ private slots:
         QCOMPARE(s.datalar->cihaztable.count(), 0);
         s.tickTo(4);
         s.line.writes.clear();
-        s.family->protocol().received(hex("05 07 02 01 01 00 AB AB 09 07 02 01 01 00 AB AB"));
+        s.family->protocol().received(hexBytes("05 07 02 01 01 00 AB AB 09 07 02 01 01 00 AB AB"));
         s.family->protocol().received(QByteArray(8, '\0'));
         QCOMPARE(ended.count(), 1);
         QCOMPARE(ended.first().first().toInt(), 2);
@@ -100,8 +84,8 @@ private slots:
             "insert into cihazlar (cihazno, cihazadi, cihazadres) values (1, 'Cihaz1', 5), (3, 'Cihaz3', 9)");
         QVERIFY(s.start());
         QSignalSpy decided(s.family.get(), &SerialFamily::karar);
-        s.family->protocol().received(hex("01 00 00 00 01 00 AB AB"));
-        s.family->protocol().received(hex("03 00 00 00 01 01 AB AB"));
+        s.family->protocol().received(hexBytes("01 00 00 00 01 00 AB AB"));
+        s.family->protocol().received(hexBytes("03 00 00 00 01 01 AB AB"));
         QCOMPARE(s.line.takeHex(), (QStringList{"01 01 02 01 01 FF FF 09", "03 02 02 01 01 FF FF 09"}));
         QCOMPARE(decided.count(), 2);
         QSqlQuery q =
@@ -118,7 +102,7 @@ private slots:
         QCOMPARE(q.value(4).toInt(), 5);
         QCOMPARE(s.db.scalar("select kalankontor from personel_kartlari where id=11").toInt(), 1);
         // The same card again at once is decided again: only the SDK family suppresses repeats.
-        s.family->protocol().received(hex("01 00 00 00 01 00 AB AB"));
+        s.family->protocol().received(hexBytes("01 00 00 00 01 00 AB AB"));
         QCOMPARE(s.line.takeHex(), QStringList{"01 01 02 01 01 FF FF 09"});
     }
 
@@ -130,7 +114,7 @@ private slots:
         QVERIFY(s.start());
         QSignalSpy errors(s.family.get(), &SerialFamily::veritabaniHatasi);
         s.db.exec("drop table hareketler");
-        s.family->protocol().received(hex("01 00 00 00 01 00 AB AB"));
+        s.family->protocol().received(hexBytes("01 00 00 00 01 00 AB AB"));
         QCOMPARE(errors.count(), 1);
         QVERIFY(s.line.writes.isEmpty());
     }
