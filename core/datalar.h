@@ -4,6 +4,7 @@
 #include "clock.h"
 #include "dataset.h"
 #include "fonksiyonlar.h"
+#include "guncelleme.h"
 #include "sql.h"
 #include "statement.h"
 
@@ -77,13 +78,13 @@ public:
     void VeritabaniUpdate(int step);
     bool TabloVarmi(const QString &name);
     // Upgrade steps run since creation, in order (for the command-line tool and the tests).
-    QList<int> stepsRun() const { return m_stepsRun; }
+    QList<int> stepsRun() const { return m_upgrade.steps; }
+    // The upgrade statements the server refused, with its messages.
+    QList<UpgradeFailure> upgradeFailures() const { return m_upgrade.failures; }
     // The stored schema version as "a.b.c.d"; empty when there is none.
     QString storedVersion();
     // Creates the first user from the connection's login when `users` is empty.
     void ilkKullanici();
-    // Runs a statement and ignores its error (the upgrade's way).
-    bool sqlcalistir(const QString &sql);
 
     QSqlDatabase baglanti;
     ConnectionSettings connection;
@@ -116,6 +117,12 @@ public:
     // Repeat suppression of the access decision, shared by every reader of the program.
     QString sonkart;
     QDateTime sonzaman;
+    // The same per reader (device number).
+    struct SonKart {
+        QString kart;
+        QDateTime zaman;
+    };
+    QHash<int, SonKart> cihazSonKart;
 
     // Marks a new device row: 1 after a new record, 3 after its first save, 0 otherwise.
     int cihazflag() const { return m_cihazflag; }
@@ -144,9 +151,9 @@ private:
     std::unique_ptr<SystemClock> m_ownClock;
     Clock *m_clock;
     QString m_connectionName;
-    QList<int> m_stepsRun;
+    UpgradeLog m_upgrade;
     int m_cihazflag = 0;
     bool m_baglantiKoptu = false;
     ReaderLink *m_readerLink = nullptr;
-    QHash<const char *, std::shared_ptr<Statement>> m_statements;
+    QHash<QByteArray, std::shared_ptr<Statement>> m_statements;
 };

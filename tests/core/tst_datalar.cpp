@@ -131,6 +131,40 @@ private slots:
         QCOMPARE(again.datalar.storedVersion(), after);
     }
 
+    void upgradeStepsRunAgainAlterNothingAndFailNothing()
+    {
+        TestDatabase t;
+        REQUIRE_DB(t);
+        makeLegacy(t, 1);
+        Module m(t);
+        QVERIFY(m.datalar.baglantikur());
+        QCOMPARE(m.datalar.upgradeFailures().size(), 0);
+        // Every step again over the finished schema (as the menu's step one does for the first).
+        for (int step = 1; step <= 6; ++step)
+            m.datalar.VeritabaniUpdate(step);
+        for (const UpgradeFailure &f : m.datalar.upgradeFailures())
+            qWarning("step %d: %s: %s", f.step, qPrintable(f.statement), qPrintable(f.error));
+        QCOMPARE(m.datalar.upgradeFailures().size(), 0);
+        QCOMPARE(m.datalar.storedVersion(), QStringLiteral("4.3.0.19"));
+    }
+
+    void statementsAreKeptByTheirText()
+    {
+        TestDatabase t;
+        REQUIRE_DB(t);
+        Module m(t, Program::Panel);
+        QVERIFY(m.datalar.baglan());
+        char text[32] = "select 1";
+        Statement &one = m.datalar.hazirla(text);
+        qstrcpy(text, "select 2");
+        Statement &two = m.datalar.hazirla(text);
+        two.exec();
+        QVERIFY(two.next());
+        QCOMPARE(two.integer(0), 2);
+        const char other[] = "select 1";
+        QCOMPARE(&m.datalar.hazirla(other), &one);
+    }
+
     void stepOneFromTheMenuSetsTheVersionBackHarmlessly()
     {
         TestDatabase t;
