@@ -69,7 +69,11 @@ void Baslangic::olustur()
     OkuyucuPenceresi *o = m_okuyucu.get();
     QObject::connect(a, &Tanaform::okuyuculariBaslat, o, &OkuyucuPenceresi::baslat);
     QObject::connect(o, &OkuyucuPenceresi::programSonlanmali, a, &Tanaform::programiBitir);
-    a->komutBagla(Tanaform::Komut::KapiAyarlari, [this] { m_dialogs.exec(m_okuyucu->pencere()); });
+    a->komutBagla(Tanaform::Komut::KapiAyarlari, [this] {
+        if (m_okuyucu) m_dialogs.exec(m_okuyucu->pencere());
+    });
+    // The MW window closes its port when the program exits.
+    QObject::connect(a, &Tanaform::mwPenceresiniKapat, a, [this] { m_okuyucu.reset(); });
 }
 
 void Baslangic::tekKopyaBagla(TekKopya &tekKopya)

@@ -2,6 +2,7 @@
 
 #include "datalar.h"
 #include "egsfamily.h"
+#include "mwfamily.h"
 #include "kartkontrol.h"
 
 SerialFamily::SerialFamily(Tdatalar &datalar, LineChannel &line, QObject *parent)
@@ -13,6 +14,7 @@ SerialFamily::SerialFamily(Tdatalar &datalar, LineChannel &line, QObject *parent
 std::unique_ptr<SerialFamily> SerialFamily::olustur(int cihazmodel, Tdatalar &datalar, LineChannel &line)
 {
     if (cihazmodel == 1) return std::make_unique<EgsFamily>(datalar, line);
+    if (cihazmodel == 2) return std::make_unique<MwFamily>(datalar, line);
     return nullptr;
 }
 

@@ -60,7 +60,8 @@ void LineSim::print(const QString &event, QJsonObject fields)
 }
 
 bool parseLineSimArguments(const QString &description, const QString &readerSyntax,
-                           LineSimArguments *arguments, int *status)
+                           LineSimArguments *arguments, int *status,
+                           const QList<std::pair<QString, QString>> &flags)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(description);
@@ -74,6 +75,8 @@ bool parseLineSimArguments(const QString &description, const QString &readerSynt
                                     QStringLiteral("SPEC"));
     parser.addOption(line);
     parser.addOption(reader);
+    for (const auto &[name, what] : flags)
+        parser.addOption(QCommandLineOption(name, what));
     *status = 0;
     if (!parser.parse(QCoreApplication::arguments())) {
         printError(parser.errorText());
@@ -96,5 +99,7 @@ bool parseLineSimArguments(const QString &description, const QString &readerSynt
     }
     arguments->line = parser.value(line);
     arguments->readers = parser.values(reader);
+    for (const auto &flag : flags)
+        if (parser.isSet(flag.first)) arguments->flags << flag.first;
     return true;
 }

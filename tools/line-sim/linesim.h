@@ -26,6 +26,8 @@ protected:
     virtual bool command(const QStringList &words) = 0;
     // Prints the event, then writes the bytes: whoever receives them finds the line printed.
     void send(const QByteArray &bytes, QJsonObject event);
+    // Writes the bytes without a line (the frames a person does not want to see).
+    void sendQuietly(const QByteArray &bytes) { m_line.write(bytes); }
     static void print(const QString &event, QJsonObject fields = {});
 
 private:
@@ -37,9 +39,12 @@ private:
 // The command line every line simulator takes: --line PATH and one --reader SPEC per reader (the
 // family says what SPEC is), with --help and --version. False when the program ends at once with
 // `*status` (help or version shown, or an error printed as JSON).
+// `flags` are the family's options without a value (name and description each).
 struct LineSimArguments {
     QString line;
     QStringList readers;
+    QStringList flags; // the flags given
 };
 bool parseLineSimArguments(const QString &description, const QString &readerSyntax,
-                           LineSimArguments *arguments, int *status);
+                           LineSimArguments *arguments, int *status,
+                           const QList<std::pair<QString, QString>> &flags = {});
