@@ -5,6 +5,7 @@
 #include "egskapiayar.h"
 #include "inifile.h"
 #include "linesite.h"
+#include "mwkapiayar.h"
 #include "okuyucupenceresi.h"
 #include "simprocess.h"
 #include "tanaform.h"
@@ -12,6 +13,7 @@
 #include "testdb.h"
 #include "tgirisform.h"
 #include "thesapform.h"
+#include "tmw_kapiayarform.h"
 
 #include <QAbstractItemModel>
 #include <QLineEdit>
@@ -41,6 +43,21 @@ struct EgsSite : LineSite {
     {
         while (logic->link().step() < step && line.timerActive())
             logic->link().timeElapsed();
+    }
+};
+
+// The MW window's logic over the site's fake line.
+struct MwSite : LineSite {
+    ScriptedDialogs dialogs;
+    std::unique_ptr<MwKapiAyar> logic;
+
+    bool start(bool lineOpens = true)
+    {
+        if (!connect(2)) return false;
+        line.opens = lineOpens;
+        logic = std::make_unique<MwKapiAyar>(*datalar, dialogs, line);
+        logic->setProgramYetkisi([] { return 1; });
+        return true;
     }
 };
 
@@ -269,6 +286,97 @@ private slots:
         QCOMPARE(p.dialogs.shown.size(), 1);
         QCOMPARE(p.dialogs.shown[0].caption, QStringLiteral("UYARI:Comport ile bağlantı kurulamadı."));
         QVERIFY(!p.anaform()->datalar());
+    }
+
+    // The port opens with the window; a port that stays closed is said once.
+    void mwPortOpensWithTheWindow_data()
+    {
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("port there") << true;
+        QTest::newRow("port missing") << false;
+    }
+    void mwPortOpensWithTheWindow()
+    {
+        QFETCH(bool, opens);
+        MwSite s;
+        REQUIRE_DB(s.db);
+        QVERIFY(s.start(opens));
+        QCOMPARE(s.line.isOpen(), opens);
+        QCOMPARE(s.dialogs.texts(), opens ? QStringList() : QStringList{"Comm Port açılamadı"});
+        if (!opens) QCOMPARE(s.dialogs.shown[0].caption, QStringLiteral("Uyarı"));
+        s.logic.reset();
+        QVERIFY(!s.line.isOpen());
+    }
+
+    // "Güncelle" reads the list again and polls its active rows; a device number above 999 is
+    // refused where the rows are saved, as no answer could reach it.
+    void mwWindow()
+    {
+        MwSite s;
+        REQUIRE_DB(s.db);
+        s.db.exec("insert into cihazlar (cihazno, cihazadi, aktif) values (7, 'A', 1)");
+        QVERIFY(s.start());
+        Tmw_kapiayarform form(*s.logic, *s.datalar, s.dialogs);
+        QCOMPARE(form.windowTitle(), QStringLiteral("Kapı / Cihaz Ayarları"));
+        QCOMPARE(form.guncelbuton->text(), QStringLiteral("Güncelle"));
+        const int aktif = form.gridcihaz->column("aktif");
+        QCOMPARE(form.gridcihaz->model()->headerData(aktif, Qt::Horizontal).toString(),
+                 QStringLiteral("Aktif"));
+        QCOMPARE(form.gridcihaz->model()->index(0, aktif).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        QCOMPARE(form.gridcihaz->column("cihazadres"), -1);
+
+        s.db.exec("insert into cihazlar (cihazno, cihazadi, aktif) values (5, 'B', 1), (6, 'C', 0)");
+        form.guncelbuton->click();
+        QCOMPARE(form.gridcihaz->model()->rowCount(), 3);
+        QCOMPARE(s.line.takeText(), QByteArray("%CA005**\r"));
+
+        Dataset &t = s.datalar->cihaztable;
+        form.kapinav->run(DatasetNavigator::Insert);
+        t.setValue("cihazno", 1234);
+        form.kapinav->run(DatasetNavigator::Post);
+        QCOMPARE(t.state(), Dataset::State::Insert); // kept for the user to mend or cancel
+        form.kapinav->run(DatasetNavigator::Cancel);
+        form.kapinav->run(DatasetNavigator::Insert);
+        t.setValue("cihazno", 999);
+        form.kapinav->run(DatasetNavigator::Post);
+        QCOMPARE(s.dialogs.texts(), QStringList{"MW okuyucularında cihaz numarası 999'dan büyük olamaz."});
+        QCOMPARE(s.db.scalar("select count(*) from cihazlar where cihazno = 1234").toInt(), 0);
+        QCOMPARE(s.db.scalar("select count(*) from cihazlar where cihazno = 999").toInt(), 1);
+        // The new row is polled at once (the data module asks for "Güncelle").
+        QCOMPARE(s.logic->link().entries().size(), 3);
+    }
+
+    // The program with cihazmodel 2: the MW window opens the line at start-up, the login starts
+    // polling, a card is answered, and the exit closes the window and its line.
+    void managementProgramPollsTheMwLine()
+    {
+        TestDatabase t;
+        REQUIRE_DB(t);
+        t.exec("insert into cihazlar (cihazno, cihazadi, aktif) values (7, 'A', 1)");
+        PtyPair pair;
+        QVERIFY2(pair.start(), qPrintable(pair.error()));
+        IniFile ini(t.iniPath());
+        ini.writeString("ayarlar", "cihazmodel", "2");
+        ini.writeString("ayarlar", "comport", pair.path("a"));
+        SimProcess sim(QStringLiteral(MW_SIM), {"--line", pair.path("b"), "--reader", "7"});
+        QVERIFY2(sim.start(), qPrintable(sim.error()));
+
+        Yonetim p(t);
+        QVERIFY(p.run());
+        QVERIFY(p.anaform()->hazir());
+        QVERIFY2(sim.waitFor({{"event", "frame"}, {"kind", "poll"}, {"address", "007"}}) >= 0,
+                 qPrintable(sim.dump()));
+        const int from = sim.count();
+        sim.send("card 7 255");
+        QVERIFY2(sim.waitFor({{"event", "frame"}, {"kind", "reply"}, {"card", "000000ff"}, {"verdict", "N"}},
+                             from) >= 0,
+                 qPrintable(sim.dump(from)));
+        QTRY_COMPARE(p.anaform()->datalar()->harekettable.count(), 1);
+
+        p.dialogs.answers = {true};
+        p.anaform()->programkapa();
+        QVERIFY(p.anaform()->sonlandi());
+        QVERIFY(!p.baslangic.okuyucuPenceresi());
     }
 };
 

@@ -164,6 +164,43 @@ private slots:
         QVERIFY(service.reports().contains("stopped"));
     }
 
+    // The MW line simulator and the service: polling goes round the active rows (an absent
+    // reader among them), a card sent in upper-case digits is decided and answered.
+    void mwLineEndToEnd()
+    {
+        TestDatabase t;
+        REQUIRE_DB(t);
+        t.exec(
+            "insert into yemek_ogun (id, ogun_adi, basla, bitis) values (3, 'Gün', '00:00:00', '23:59:59')");
+        t.exec("insert into personel_kartlari (id, kartno, adi, soyadi, yemek_tip, kalankontor) values "
+               "(11, '0000000255', 'Ali', 'Kaya', 1, 5)");
+        t.exec("insert into cihazlar (cihazno, cihazadi, aktif) values (7, 'A', 1), (8, 'Yok', 1), (9, "
+               "'Kapalı', 0)");
+        PtyPair pair;
+        QVERIFY2(pair.start(), qPrintable(pair.error()));
+        IniFile(t.iniPath()).writeString("ayarlar", "comport", pair.path("a"));
+        SimProcess sim(QStringLiteral(MW_SIM), {"--line", pair.path("b"), "--reader", "7"});
+        QVERIFY2(sim.start(), qPrintable(sim.error()));
+
+        Service service(2, t.iniPath());
+        QVERIFY(service.start());
+        const int first = sim.waitFor({{"event", "frame"}, {"kind", "poll"}, {"address", "008"}});
+        QVERIFY2(first >= 0, qPrintable(sim.dump() + service.reports()));
+        QVERIFY(sim.waitFor({{"event", "frame"}, {"kind", "poll"}, {"address", "007"}}, first + 1) >= 0);
+        QCOMPARE(sim.find({{"kind", "poll"}, {"address", "009"}}), -1);
+
+        const int from = sim.count();
+        sim.send("card 7 255 upper");
+        const int reply = sim.waitFor({{"event", "frame"}, {"kind", "reply"}}, from);
+        QVERIFY2(reply >= 0, qPrintable(sim.dump(from) + service.reports()));
+        QCOMPARE(sim.events()[reply].value("address").toString(), QStringLiteral("007"));
+        QCOMPARE(sim.events()[reply].value("card").toString(), QStringLiteral("000000FF"));
+        QCOMPARE(sim.events()[reply].value("verdict").toString(), QStringLiteral("Y"));
+        QCOMPARE(t.scalar("select concat(kartno, '@', cihaz, '/', gecisdurum) from hareketler").toString(),
+                 QStringLiteral("0000000255@7/1"));
+        QCOMPARE(service.terminate(), 0);
+    }
+
     // A port that is not there at the start is waited for.
     void egsPortMissingAtStart()
     {

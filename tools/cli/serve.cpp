@@ -93,9 +93,17 @@ int serve(const QStringList &arguments)
     QObject::connect(&line, &SerialDriver::lineLost, [&line](const QString &why) {
         report(QStringLiteral("lost %1 (%2); trying again every second").arg(line.path(), why));
     });
-    QObject::connect(&line, &SerialDriver::lineBack, readers.get(), [&line, &readers] {
+    // Starting reads the device list (MW): a database error is reported, the line waits for the next start.
+    auto start = [&readers] {
+        try {
+            readers->baslat();
+        } catch (const SqlError &e) {
+            report(QStringLiteral("database error: ") + e.message());
+        }
+    };
+    QObject::connect(&line, &SerialDriver::lineBack, readers.get(), [&line, &start] {
         report(QStringLiteral("%1 is back; starting the readers").arg(line.path()));
-        readers->baslat();
+        start();
     });
     SonlandirmaSinyali stop;
     QObject::connect(&stop, &SonlandirmaSinyali::geldi, [] { QCoreApplication::quit(); });
@@ -105,7 +113,7 @@ int serve(const QStringList &arguments)
                .arg(path)
                .arg(datalar.cihaztable.count()));
     readers->hattiAc();
-    readers->baslat();
+    start();
     const int status = QCoreApplication::exec();
     line.stopTimer();
     line.close();
