@@ -11,13 +11,6 @@ MwKapiAyar::MwKapiAyar(Tdatalar &datalar, Dialogs &dialogs, LineChannel &line, Q
         m_dialogs.message(pencere(), QStringLiteral("Uyarı"), QStringLiteral("Comm Port açılamadı"),
                           Dialogs::Icon::Warning);
     });
-    // An MW address is the device number in three characters: a larger number could never be
-    // answered.
-    datalar.cihaztable.beforePost.add(this, [](Dataset &d) {
-        if (d.value(QStringLiteral("cihazno")).toLongLong() > 999)
-            throw SqlError(QStringLiteral("MW okuyucularında cihaz numarası 999'dan büyük olamaz."),
-                           QString());
-    });
     m_aile.hattiAc();
 }
 

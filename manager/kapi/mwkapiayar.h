@@ -6,9 +6,9 @@
 class LineChannel;
 class Tdatalar;
 
-// The logic of the MW reader window `Tmw_kapiayarform`: the port opened at creation, "Güncelle",
-// and the check that keeps device numbers within the three digits of an MW address; polling
-// itself runs in MwFamily.
+// The logic of the MW reader window `Tmw_kapiayarform`: the port opened at creation and
+// "Güncelle"; polling itself runs in MwFamily. (Device numbers above 999, which no three-character
+// answer could reach, are refused with every number outside 1..127 by the data module.)
 class MwKapiAyar : public KapiAyar
 {
     Q_OBJECT

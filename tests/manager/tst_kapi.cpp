@@ -308,8 +308,8 @@ private slots:
         QVERIFY(!s.line.isOpen());
     }
 
-    // "Güncelle" reads the list again and polls its active rows; a device number above 999 is
-    // refused where the rows are saved, as no answer could reach it.
+    // "Güncelle" reads the list again and polls its active rows; a device number above 999, which
+    // no answer could reach, is refused where the rows are saved.
     void mwWindow()
     {
         MwSite s;
@@ -337,11 +337,11 @@ private slots:
         QCOMPARE(t.state(), Dataset::State::Insert); // kept for the user to mend or cancel
         form.kapinav->run(DatasetNavigator::Cancel);
         form.kapinav->run(DatasetNavigator::Insert);
-        t.setValue("cihazno", 999);
+        t.setValue("cihazno", 99);
         form.kapinav->run(DatasetNavigator::Post);
-        QCOMPARE(s.dialogs.texts(), QStringList{"MW okuyucularında cihaz numarası 999'dan büyük olamaz."});
+        QCOMPARE(s.dialogs.texts(), QStringList{"Cihaz numarası 1 ile 127 arasında olmalıdır."});
         QCOMPARE(s.db.scalar("select count(*) from cihazlar where cihazno = 1234").toInt(), 0);
-        QCOMPARE(s.db.scalar("select count(*) from cihazlar where cihazno = 999").toInt(), 1);
+        QCOMPARE(s.db.scalar("select count(*) from cihazlar where cihazno = 99").toInt(), 1);
         // The new row is polled at once (the data module asks for "Güncelle").
         QCOMPARE(s.logic->link().entries().size(), 3);
     }
