@@ -13,7 +13,8 @@ namespace
 // serves the dataset's select.
 QString filtre(const QList<int> &devices)
 {
-    if (devices.isEmpty()) return QString();
+    if (devices.isEmpty())
+        return QString();
     QStringList items;
     for (int d : devices)
         items << QString::number(d);

@@ -42,9 +42,9 @@ protected:
     Dialogs &m_dialogs;
 
 private:
-    SerialFamily *m_aile = nullptr;
     void veritabaniHatasi(const QString &message);
 
+    SerialFamily *m_aile = nullptr;
     QPointer<QWidget> m_pencere;
     std::function<int()> m_yetki;
     QStringList m_mesajlar;

@@ -3,7 +3,6 @@
 #include "egsprotocol.h"
 #include "linesim.h"
 #include "simcommon.h"
-#include "version.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -151,11 +150,10 @@ private:
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("egs-sim"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(YEMEKHANE_VERSION));
     LineSimArguments args;
     int status = 0;
     if (!parseLineSimArguments(
+            QStringLiteral("egs-sim"),
             QStringLiteral("EGS readers on one serial line. Commands on standard input: "
                            "card ADDRESS NUMBER, off ADDRESS, on ADDRESS, noise HEX..., ping, quit."),
             QStringLiteral("ADDRESS (bus address 0-255) or ADDRESS=DEVICE (already programmed)."), &args,

@@ -1,6 +1,7 @@
 #include "linesim.h"
 
 #include "simcommon.h"
+#include "version.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -59,10 +60,12 @@ void LineSim::print(const QString &event, QJsonObject fields)
     printEvent(fields);
 }
 
-bool parseLineSimArguments(const QString &description, const QString &readerSyntax,
+bool parseLineSimArguments(const QString &program, const QString &description, const QString &readerSyntax,
                            LineSimArguments *arguments, int *status,
                            const QList<std::pair<QString, QString>> &flags)
 {
+    QCoreApplication::setApplicationName(program);
+    QCoreApplication::setApplicationVersion(QStringLiteral(YEMEKHANE_VERSION));
     QCommandLineParser parser;
     parser.setApplicationDescription(description);
     const QCommandLineOption help = parser.addHelpOption();

@@ -36,7 +36,7 @@ private:
     SerialDriver m_line;
 };
 
-// The command line every line simulator takes: --line PATH and one --reader SPEC per reader (the
+// The command line every line simulator (`program`) takes: --line PATH and one --reader SPEC per reader (the
 // family says what SPEC is), with --help and --version. False when the program ends at once with
 // `*status` (help or version shown, or an error printed as JSON).
 // `flags` are the family's options without a value (name and description each).
@@ -45,6 +45,6 @@ struct LineSimArguments {
     QStringList readers;
     QStringList flags; // the flags given
 };
-bool parseLineSimArguments(const QString &description, const QString &readerSyntax,
+bool parseLineSimArguments(const QString &program, const QString &description, const QString &readerSyntax,
                            LineSimArguments *arguments, int *status,
                            const QList<std::pair<QString, QString>> &flags = {});

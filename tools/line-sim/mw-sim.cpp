@@ -3,7 +3,6 @@
 #include "linesim.h"
 #include "mwprotocol.h"
 #include "simcommon.h"
-#include "version.h"
 
 #include <QCoreApplication>
 #include <QMap>
@@ -120,11 +119,10 @@ private:
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("mw-sim"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(YEMEKHANE_VERSION));
     LineSimArguments args;
     int status = 0;
     if (!parseLineSimArguments(
+            QStringLiteral("mw-sim"),
             QStringLiteral("MW readers on one serial line. Commands on standard input: "
                            "card DEVICE NUMBER [upper], off DEVICE, on DEVICE, noise HEX..., "
                            "ping, quit."),
