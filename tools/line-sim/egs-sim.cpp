@@ -160,13 +160,13 @@ int main(int argc, char **argv)
             &status))
         return status;
     QMap<int, EgsSim::Reader> readers;
-    for (const QString &spec : std::as_const(args.readers)) {
+    for (const QString &reader : std::as_const(args.readers)) {
         bool ok = false, deviceOk = true;
-        const int address = spec.section(u'=', 0, 0).toInt(&ok);
+        const int address = reader.section(u'=', 0, 0).toInt(&ok);
         EgsSim::Reader r;
-        if (spec.contains(u'=')) r.device = spec.section(u'=', 1).toInt(&deviceOk);
+        if (reader.contains(u'=')) r.device = reader.section(u'=', 1).toInt(&deviceOk);
         if (!ok || !deviceOk || address < 0 || address > 255 || r.device > 255 || readers.contains(address)) {
-            printError(QStringLiteral("bad or repeated reader: %1").arg(spec));
+            printError(QStringLiteral("bad or repeated reader: %1").arg(reader));
             return 2;
         }
         readers.insert(address, r);

@@ -75,7 +75,7 @@ bool parseLineSimArguments(const QString &program, const QString &description, c
                                   QStringLiteral("PATH"));
     const QCommandLineOption reader(QStringLiteral("reader"),
                                     QStringLiteral("A reader on the line, ") + readerSyntax,
-                                    QStringLiteral("SPEC"));
+                                    QStringLiteral("READER"));
     parser.addOption(line);
     parser.addOption(reader);
     for (const auto &[name, what] : flags)
@@ -96,7 +96,7 @@ bool parseLineSimArguments(const QString &program, const QString &description, c
         return false;
     }
     if (!parser.isSet(line) || !parser.isSet(reader) || !parser.positionalArguments().isEmpty()) {
-        printError(QStringLiteral("--line PATH and at least one --reader SPEC are needed"));
+        printError(QStringLiteral("--line PATH and at least one --reader READER are needed"));
         *status = 2;
         return false;
     }

@@ -36,10 +36,10 @@ private:
     SerialDriver m_line;
 };
 
-// The command line every line simulator (`program`) takes: --line PATH and one --reader SPEC per reader (the
-// family says what SPEC is), with --help and --version. False when the program ends at once with
-// `*status` (help or version shown, or an error printed as JSON).
-// `flags` are the family's options without a value (name and description each).
+// The command line every line simulator (`program`) takes: --line PATH and one --reader READER per
+// reader (the family says how a reader is written), with --help and --version; `flags` are the
+// family's options without a value (name and description each). False when the program ends at
+// once with `*status` (help or version shown, or an error printed as JSON).
 struct LineSimArguments {
     QString line;
     QStringList readers;

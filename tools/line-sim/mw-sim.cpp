@@ -131,12 +131,12 @@ int main(int argc, char **argv)
               QStringLiteral("Polls and the answers without a card are not printed.")}}))
         return status;
     QMap<QString, MwSim::Reader> readers;
-    for (const QString &spec : std::as_const(args.readers)) {
+    for (const QString &reader : std::as_const(args.readers)) {
         bool ok = false;
-        const int device = spec.toInt(&ok);
+        const int device = reader.toInt(&ok);
         const QString address = QString::fromStdString(mw::address(device));
         if (!ok || device < 0 || device > 999 || readers.contains(address)) {
-            printError(QStringLiteral("bad or repeated reader: %1").arg(spec));
+            printError(QStringLiteral("bad or repeated reader: %1").arg(reader));
             return 2;
         }
         readers.insert(address, {});
