@@ -4,6 +4,7 @@
 #include <memory>
 
 class Dialogs;
+class OkuyucuPenceresi;
 class Tanaform;
 class Tbolumform;
 class Thesapform;
@@ -35,6 +36,8 @@ public:
     int cihazmodel() const { return m_cihazmodel; }
     bool offline() const { return m_offline; }
     QString offlineDosyaAdi() const { return m_offlineDosyaAdi; }
+    // The reader window of the family (EGS, MW); null for the others.
+    OkuyucuPenceresi *okuyucuPenceresi() const { return m_okuyucu.get(); }
 
 private:
     void olustur();
@@ -51,4 +54,6 @@ private:
     int m_cihazmodel = 0;
     bool m_offline = false;
     QString m_offlineDosyaAdi;
+    // Goes before the main window, whose data module it uses.
+    std::unique_ptr<OkuyucuPenceresi> m_okuyucu;
 };

@@ -4,35 +4,23 @@
 #include "datalar.h"
 #include "inifile.h"
 #include "kartkontrol.h"
+#include "output.h"
+#include "serve.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QSqlQuery>
 #include <QTextStream>
-#include <cstdio>
 
 namespace {
-
-void printJson(const QJsonObject &o)
-{
-    std::fputs(QJsonDocument(o).toJson(QJsonDocument::Compact).constData(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
-
-int fail(const QString &message)
-{
-    printJson(QJsonObject{{QStringLiteral("error"), message}});
-    return 1;
-}
 
 const char *const usage =
     "usage: yemekhane-cli create --ini PATH\n"
     "       yemekhane-cli upgrade --ini PATH\n"
-    "       yemekhane-cli decide --ini PATH [--program manager|panel] [--family N] [--dry-run]";
+    "       yemekhane-cli decide --ini PATH [--program manager|panel] [--family N] [--dry-run]\n"
+    "       yemekhane-cli serve --family 1|2 --ini PATH";
 
 QStringList tablesOf(const QSqlDatabase &db)
 {
@@ -107,31 +95,6 @@ int upgrade(const QString &iniPath)
     return 0;
 }
 
-QJsonObject decisionJson(const Decision &k, bool recorded)
-{
-    QJsonArray checks;
-    for (const Check &c : k.checks)
-        checks.append(QJsonObject{{QStringLiteral("check"), QString::fromLatin1(c.name)},
-                                  {QStringLiteral("passed"), c.passed},
-                                  {QStringLiteral("detail"), c.detail}});
-    return QJsonObject{
-        {QStringLiteral("verdict"), k.gecisdurum},
-        {QStringLiteral("reason"), k.durummesaj},
-        {QStringLiteral("reason_text"), durummesajmetni(k.durummesaj)},
-        {QStringLiteral("period"), k.ogun_id},
-        {QStringLiteral("kalan"), k.kalan},
-        {QStringLiteral("card"), k.kartno},
-        {QStringLiteral("name"), k.isim},
-        {QStringLiteral("holder_id"), k.personelId},
-        {QStringLiteral("device"), k.cihaz},
-        {QStringLiteral("outcome"), outcomeName(k.outcome)},
-        {QStringLiteral("date"), k.date.toString(Qt::ISODate)},
-        {QStringLiteral("time"), k.time.toString(QStringLiteral("HH:mm:ss"))},
-        {QStringLiteral("recorded"), recorded},
-        {QStringLiteral("checks"), checks},
-    };
-}
-
 // Decides the cards of standard input ("CARD DEVICE [YYYY-MM-DD HH:MM:SS]" per line) with the
 // program's own decision; the repeat suppression lives for the run. With `dryRun` nothing is
 // written. Never upgrades the schema and never empties the movement list.
@@ -194,6 +157,8 @@ int main(int argc, char **argv)
     if (args.isEmpty())
         return fail(QString::fromLatin1(usage));
     const QString command = args.takeFirst();
+    if (command == QLatin1String("serve"))
+        return serve(args);
     QString iniPath;
     Program program = Program::Manager;
     int family = -1;
