@@ -5,6 +5,7 @@
 #include "datalar.h"
 #include "dialogs.h"
 #include "inifile.h"
+#include "okuyucupenceresi.h"
 #include "personelkartlari.h"
 #include "tanaform.h"
 #include "tbolumform.h"
@@ -79,6 +80,19 @@ void Baslangic::olustur()
             if (ana->datalar()) m_dialogs.exec(m_bilgilerialform);
         });
     }
+    m_okuyucu =
+        OkuyucuPenceresi::olustur(m_cihazmodel, {datalar, m_dialogs, m_hesapform, m_anaform.get(),
+                                                 [a = m_anaform.get()] { return a->programYetkisi(); }});
+    if (!m_okuyucu) return;
+    Tanaform *a = m_anaform.get();
+    OkuyucuPenceresi *o = m_okuyucu.get();
+    QObject::connect(a, &Tanaform::okuyuculariBaslat, o, &OkuyucuPenceresi::baslat);
+    QObject::connect(o, &OkuyucuPenceresi::programSonlanmali, a, &Tanaform::programiBitir);
+    a->komutBagla(Tanaform::Komut::KapiAyarlari, [this] {
+        if (m_okuyucu) m_dialogs.exec(m_okuyucu->pencere());
+    });
+    // The MW window closes its port when the program exits.
+    QObject::connect(a, &Tanaform::mwPenceresiniKapat, a, [this] { m_okuyucu.reset(); });
 }
 
 void Baslangic::girdileriBagla()

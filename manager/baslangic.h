@@ -6,6 +6,7 @@
 class Bilgilerial;
 class Dialogs;
 class Tbilgilerialform;
+class OkuyucuPenceresi;
 class Tanaform;
 class Tbolumform;
 class Thesapform;
@@ -40,6 +41,8 @@ public:
     // The offline transfer window (SDK readers with `offline` only; null otherwise).
     Tbilgilerialform *bilgilerialform() const { return m_bilgilerialform; }
     Bilgilerial *bilgilerial() const { return m_bilgilerial; }
+    // The reader window of the family (EGS, MW); null for the others.
+    OkuyucuPenceresi *okuyucuPenceresi() const { return m_okuyucu.get(); }
 
 private:
     void olustur();
@@ -58,4 +61,6 @@ private:
     QString m_offlineDosyaAdi;
     Bilgilerial *m_bilgilerial = nullptr;
     Tbilgilerialform *m_bilgilerialform = nullptr;
+    // Goes before the main window, whose data module it uses.
+    std::unique_ptr<OkuyucuPenceresi> m_okuyucu;
 };
