@@ -1,12 +1,14 @@
 #include "baslangic.h"
 
 #include "datalar.h"
+#include "dialogs.h"
 #include "inifile.h"
 #include "tanaform.h"
 #include "tekkopya.h"
 #include "tfrmsplash.h"
 #include "thesapform.h"
 #include "tkullaniciform.h"
+#include "tsqlform.h"
 
 #include <QApplication>
 #include <QDir>
@@ -47,6 +49,8 @@ void Baslangic::olustur()
     m_hesapform = new Thesapform(m_anaform.get());
     m_kullaniciform = new Tkullaniciform(datalar, m_dialogs, m_anaform.get());
     m_anaform->setKullaniciform(m_kullaniciform);
+    m_sqlform = new TSQLform(datalar, m_dialogs, m_klasor, m_anaform.get());
+    m_anaform->komutBagla(Tanaform::Komut::SqlIslemleri, [this] { m_dialogs.exec(m_sqlform); });
 
     const IniFile &ini = m_anaform->ayarDosyasi();
     m_cihazmodel = ini.readByte(QStringLiteral("ayarlar"), QStringLiteral("cihazmodel"), 0);

@@ -6,6 +6,7 @@
 class Dialogs;
 class Tanaform;
 class Thesapform;
+class TSQLform;
 class Tkullaniciform;
 class TekKopya;
 
@@ -28,6 +29,7 @@ public:
     Tanaform *anaform() const { return m_anaform.get(); }
     Thesapform *hesapform() const { return m_hesapform; }
     Tkullaniciform *kullaniciform() const { return m_kullaniciform; }
+    TSQLform *SQLform() const { return m_sqlform; }
     int cihazmodel() const { return m_cihazmodel; }
     bool offline() const { return m_offline; }
     QString offlineDosyaAdi() const { return m_offlineDosyaAdi; }
@@ -40,6 +42,7 @@ private:
     std::unique_ptr<Tanaform> m_anaform;
     Thesapform *m_hesapform = nullptr;
     Tkullaniciform *m_kullaniciform = nullptr;
+    TSQLform *m_sqlform = nullptr;
     int m_cihazmodel = 0;
     bool m_offline = false;
     QString m_offlineDosyaAdi;

@@ -138,3 +138,18 @@ QVariant DatasetColumns::headerData(int section, Qt::Orientation orientation, in
         return m_columns[section].caption;
     return QAbstractTableModel::headerData(section, orientation, role);
 }
+
+Qt::ItemFlags DatasetColumns::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (m_editable && index.isValid() && m_dataset && !m_dataset->isReadOnly()) f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool DatasetColumns::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!(flags(index) & Qt::ItemIsEditable)) return false;
+    const int field = m_dataset->fieldIndex(m_columns.at(index.column()).field);
+    if (field < 0) return false;
+    return m_dataset->setData(m_dataset->index(index.row(), field), value, role);
+}

@@ -35,6 +35,9 @@ public:
     // The column showing `field`, -1 when none.
     int columnOf(const QString &field) const;
     void setRowBackgrounds(const QColor &even, const QColor &odd);
+    // Cells may be edited (unless the dataset is read-only); a value set is stored in the dataset
+    // at once, and a failure leaves its message in the dataset's lastError.
+    void setEditable(bool editable) { m_editable = editable; }
 
     // Displays.
     static Display valueList(const ValueList &list);
@@ -47,9 +50,12 @@ public:
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
 private:
     QPointer<Dataset> m_dataset;
     QList<Column> m_columns;
     QColor m_even, m_odd;
+    bool m_editable = false;
 };
