@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -414,8 +415,9 @@ private slots:
         QVERIFY(form.tabloListesi->model()->rowCount() > 10);
         QCOMPARE(form.tabloListesi->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Tablolar"));
 
-        form.sorguEdit->setPlainText("select kartno, adi, soyadi from personel_kartlari order by id");
-        form.baslikEdit->setPlainText("Kart No,Adı");
+        form.sorguEdit->setPlainText("select kartno, adi, soyadi, unvani, giristarihi, ucret1\n"
+                                     "from personel_kartlari\norder by id");
+        form.baslikEdit->setPlainText("Kart No,Adı,Soyadı,Ünvanı");
         QSignalSpy bitti(&form.islemler(), &SqlIslemleri::isBitti);
         QTest::keyClick(form.sorguEdit, Qt::Key_F9);
         QVERIFY(bitti.wait(30000));
@@ -425,6 +427,14 @@ private slots:
         QCOMPARE(form.sonucGrid->model()->index(3, 2).data().toString(), QStringLiteral("Ağaoğlu"));
         QVERIFY(form.calistirGirdisi->isEnabled());
         QVERIFY(!form.iptalGirdisi->isVisible());
+        // scripts/screenshot-sql asks for pictures of the window.
+        const QString resimler = qEnvironmentVariable("YEMEKHANE_SCREENSHOT_DIR");
+        if (!resimler.isEmpty()) {
+            QCoreApplication::processEvents(); // the toolbar's layout, after the run
+            QVERIFY(form.grab().save(resimler + "/sqlform-sonuc.png"));
+            form.sorguPaneli->setCurrentIndex(0);
+            QVERIFY(form.grab().save(resimler + "/sqlform-sorgu.png"));
+        }
 
         const QModelIndexList tablolar =
             form.tabloListesi->model()->match(form.tabloListesi->model()->index(0, 0), Qt::DisplayRole,
@@ -437,11 +447,36 @@ private slots:
         QCOMPARE(form.veriGrid->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("id"));
         QCOMPARE(form.veriGrid->model()->rowCount(), 4);
         QVERIFY(form.veriGrid->model()->flags(form.veriGrid->model()->index(0, 2)) & Qt::ItemIsEditable);
+        if (!resimler.isEmpty()) {
+            form.tabloPaneli->setCurrentIndex(1);
+            QVERIFY(form.grab().save(resimler + "/sqlform-tablo.png"));
+        }
         QTest::mouseClick(form.kapatDugmesi, Qt::LeftButton);
         QCOMPARE(form.paneller->currentWidget(), form.sorguPaneli);
 
         QTest::keyClick(form.sorguEdit, Qt::Key_N, Qt::ControlModifier);
         QCOMPARE(form.sorguEdit->toPlainText(), QString());
+
+        // While a statement runs the window says so and offers to stop it.
+        form.sorguEdit->setPlainText("select sleep(30)");
+        form.calistirGirdisi->trigger();
+        QVERIFY(form.iptalGirdisi->isVisible());
+        QVERIFY(!form.calistirGirdisi->isEnabled());
+        QVERIFY(!form.sonucAktarDugmeleri[0]->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(k.t.scalar("select count(*) from information_schema.processlist where "
+                                            "info = 'select sleep(30)'")
+                                         .toInt() == 1,
+                                 10000);
+        QTRY_COMPARE(form.mesajAlani->text(), QStringLiteral("Çalışıyor..."));
+        if (!resimler.isEmpty()) {
+            QCoreApplication::processEvents();
+            QVERIFY(form.grab().save(resimler + "/sqlform-calisiyor.png"));
+        }
+        form.iptalGirdisi->trigger();
+        QVERIFY(bitti.wait(20000));
+        QCOMPARE(form.mesajAlani->text(), QStringLiteral("Sorgu iptal edildi."));
+        QVERIFY(form.calistirGirdisi->isEnabled());
+        QVERIFY(!form.iptalGirdisi->isVisible());
     }
 };
 
