@@ -28,7 +28,8 @@ public:
                 row << QVariant();
                 continue;
             }
-            if (m_at + qint64(n) > m_bytes.size()) throw ExportError(QStringLiteral("Geçici sonuç dosyası bozuk."));
+            if (m_at + qint64(n) > m_bytes.size())
+                throw ExportError(QStringLiteral("Geçici sonuç dosyası bozuk."));
             row << QString::fromUtf8(m_bytes.constData() + m_at, n);
             m_at += n;
         }

@@ -86,13 +86,14 @@ public:
     void begin(const QList<ExportColumn> &columns) override
     {
         m_columns = columns;
-        put(QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<style>\n"
-                           "table { border-collapse: collapse; font-family: Arial, sans-serif; font-size: 10pt; }\n"
-                           "th, td { border: 1px solid #a0a0a0; padding: 2px 6px; }\n"
-                           "th { background: #e4eefa; }\n"
-                           "td.n { text-align: right; }\n"
-                           "tr.f td { font-weight: bold; }\n"
-                           "</style>\n</head>\n<body>\n<table>\n<thead>\n<tr>"));
+        put(QStringLiteral(
+            "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<style>\n"
+            "table { border-collapse: collapse; font-family: Arial, sans-serif; font-size: 10pt; }\n"
+            "th, td { border: 1px solid #a0a0a0; padding: 2px 6px; }\n"
+            "th { background: #e4eefa; }\n"
+            "td.n { text-align: right; }\n"
+            "tr.f td { font-weight: bold; }\n"
+            "</style>\n</head>\n<body>\n<table>\n<thead>\n<tr>"));
         for (const ExportColumn &c : columns)
             put(QStringLiteral("<th>") + htmlEscaped(c.caption) + QStringLiteral("</th>"));
         put(QStringLiteral("</tr>\n</thead>\n<tbody>\n"));
@@ -226,7 +227,8 @@ public:
         m_columns = columns;
         put(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<table>\n<columns>\n"));
         for (const ExportColumn &c : columns)
-            put(QStringLiteral("<column type=\"%1\">%2</column>\n").arg(xmlType(c.type), xmlEscaped(c.caption)));
+            put(QStringLiteral("<column type=\"%1\">%2</column>\n")
+                    .arg(xmlType(c.type), xmlEscaped(c.caption)));
         put(QStringLiteral("</columns>\n"));
     }
 

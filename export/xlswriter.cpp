@@ -195,7 +195,8 @@ bool isNumeric(const QVariant &v)
 
 void writeOut(QIODevice &f, const QByteArray &bytes)
 {
-    if (f.write(bytes) != bytes.size()) throw ExportError(QStringLiteral("Geçici dosya yazılamıyor: ") + f.errorString());
+    if (f.write(bytes) != bytes.size())
+        throw ExportError(QStringLiteral("Geçici dosya yazılamıyor: ") + f.errorString());
 }
 
 } // namespace
@@ -451,8 +452,9 @@ QByteArray XlsWriter::Private::globals(const QList<qint64> &sheetSizes, qint64 *
     record16(g, rProt4RevPass, 0);
     record16(g, rBackup, 0);
     record16(g, rHideObj, 0);
-    record(g, rWindow1,
-           Bytes().u16(0x01E0).u16(0x005A).u16(0x3FCF).u16(0x2A4E).u16(0x0038).u16(0).u16(0).u16(1).u16(0x0258));
+    record(
+        g, rWindow1,
+        Bytes().u16(0x01E0).u16(0x005A).u16(0x3FCF).u16(0x2A4E).u16(0x0038).u16(0).u16(0).u16(1).u16(0x0258));
     record16(g, rDateMode, 0); // the 1900 date system
     record16(g, rPrecision, 1);
     record16(g, rRefreshAll, 0);
@@ -476,7 +478,8 @@ QByteArray XlsWriter::Private::globals(const QList<qint64> &sheetSizes, qint64 *
     // attributes, borders (none), pattern colours (automatic).
     auto xf = [&g](quint16 font, quint16 format, quint16 typeProt, quint8 used) {
         record(g, rXf,
-               Bytes().u16(font).u16(format).u16(typeProt).u8(0x20).u8(0).u8(0).u8(used).u32(0).u32(0).u16(0x20C0));
+               Bytes().u16(font).u16(format).u16(typeProt).u8(0x20).u8(0).u8(0).u8(used).u32(0).u32(0).u16(
+                   0x20C0));
     };
     xf(0, 0, 0xFFF5, 0x00);
     for (int i = 1; i < 15; ++i)
@@ -637,7 +640,8 @@ void XlsWriter::Private::assemble()
         qint64 left = sheets[i].end - sheets[i].start;
         while (left > 0) {
             const QByteArray chunk = cells.read(std::min<qint64>(left, 1 << 20));
-            if (chunk.isEmpty()) throw ExportError(QStringLiteral("Geçici dosya okunamıyor: ") + cells.errorString());
+            if (chunk.isEmpty())
+                throw ExportError(QStringLiteral("Geçici dosya okunamıyor: ") + cells.errorString());
             writeOut(out, chunk);
             left -= chunk.size();
         }

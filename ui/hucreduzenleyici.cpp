@@ -26,7 +26,8 @@ QWidget *HucreDuzenleyici::createEditor(QWidget *parent, const QStyleOptionViewI
     return m_editor;
 }
 
-void HucreDuzenleyici::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+void HucreDuzenleyici::setModelData(QWidget *editor, QAbstractItemModel *model,
+                                    const QModelIndex &index) const
 {
     const QScopedValueRollback committing(m_committing, true);
     QStyledItemDelegate::setModelData(editor, model, index);

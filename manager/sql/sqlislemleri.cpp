@@ -136,7 +136,8 @@ struct SqlIslemleri::Isci {
     }
 };
 
-SqlIslemleri::SqlIslemleri(Tdatalar &datalar, Dialogs &dialogs, const QString &programKlasoru, QObject *parent)
+SqlIslemleri::SqlIslemleri(Tdatalar &datalar, Dialogs &dialogs, const QString &programKlasoru,
+                           QObject *parent)
     : QObject(parent), m_datalar(datalar), m_dialogs(dialogs), m_klasor(programKlasoru),
       m_sonuc(new SonucModeli(this)), m_isci(std::make_unique<Isci>())
 {
@@ -417,9 +418,9 @@ QString SqlIslemleri::Ac()
 
 void SqlIslemleri::Kaydet(const QString &metin)
 {
-    const QString ad =
-        m_dialogs.saveFileName(m_pencere, QStringLiteral("Kaydet"),
-                               QDir(belgeKlasoru()).filePath(QStringLiteral("Yeni Sql Sorgusu.sql")), sorguFiltresi);
+    const QString ad = m_dialogs.saveFileName(
+        m_pencere, QStringLiteral("Kaydet"),
+        QDir(belgeKlasoru()).filePath(QStringLiteral("Yeni Sql Sorgusu.sql")), sorguFiltresi);
     if (ad.isEmpty()) return;
     QString t = metin;
     t.replace(QLatin1String("\r\n"), QLatin1String("\n"));

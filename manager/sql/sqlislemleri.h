@@ -30,7 +30,8 @@ public:
     // Rows the table panel's grid holds at most; an export writes the whole table.
     static constexpr int veriSiniri = 10000;
 
-    SqlIslemleri(Tdatalar &datalar, Dialogs &dialogs, const QString &programKlasoru, QObject *parent = nullptr);
+    SqlIslemleri(Tdatalar &datalar, Dialogs &dialogs, const QString &programKlasoru,
+                 QObject *parent = nullptr);
     ~SqlIslemleri() override;
 
     // The window the dialogs belong to.

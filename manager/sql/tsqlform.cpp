@@ -35,7 +35,8 @@ DatasetColumns *alanSutunlari(Dataset &dataset, QObject *parent)
     sutunlar->setDataset(&dataset);
     const QSqlRecord alanlar = dataset.fields();
     for (int i = 0; i < alanlar.count(); ++i)
-        sutunlar->addColumn({alanlar.fieldName(i), alanlar.fieldName(i),
+        sutunlar->addColumn({alanlar.fieldName(i),
+                             alanlar.fieldName(i),
                              [](const QVariant &v) { return QVariant(displayText(v)); },
                              {},
                              {}});
@@ -45,8 +46,8 @@ DatasetColumns *alanSutunlari(Dataset &dataset, QObject *parent)
 } // namespace
 
 TSQLform::TSQLform(Tdatalar &datalar, Dialogs &dialogs, const QString &programKlasoru, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                          Qt::MSWindowsFixedSizeDialogHint),
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       m_islemler(new SqlIslemleri(datalar, dialogs, programKlasoru, this)), m_dialogs(dialogs)
 {
     setObjectName(QStringLiteral("SQLform"));
@@ -64,8 +65,10 @@ TSQLform::TSQLform(Tdatalar &datalar, Dialogs &dialogs, const QString &programKl
         return a;
     };
     acGirdisi = girdi(QStringLiteral("Aç"), QStyle::SP_DialogOpenButton, QKeySequence(Qt::CTRL | Qt::Key_O));
-    kaydetGirdisi = girdi(QStringLiteral("Kaydet"), QStyle::SP_DialogSaveButton, QKeySequence(Qt::CTRL | Qt::Key_S));
-    yeniGirdisi = girdi(QStringLiteral("Yeni Sorgu"), QStyle::SP_FileIcon, QKeySequence(Qt::CTRL | Qt::Key_N));
+    kaydetGirdisi =
+        girdi(QStringLiteral("Kaydet"), QStyle::SP_DialogSaveButton, QKeySequence(Qt::CTRL | Qt::Key_S));
+    yeniGirdisi =
+        girdi(QStringLiteral("Yeni Sorgu"), QStyle::SP_FileIcon, QKeySequence(Qt::CTRL | Qt::Key_N));
     calistirGirdisi = girdi(QStringLiteral("Çalıştır    "), QStyle::SP_MediaPlay, QKeySequence(Qt::Key_F9));
     arac->addSeparator();
     iptalGirdisi = girdi(QStringLiteral("İptal"), QStyle::SP_MediaStop, QKeySequence(Qt::Key_Escape));
@@ -89,8 +92,9 @@ TSQLform::TSQLform(Tdatalar &datalar, Dialogs &dialogs, const QString &programKl
     auto *sorguSekmesi = new QWidget;
     sorguEdit = new QPlainTextEdit;
     sorguEdit->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    auto *aciklama = new QLabel(QStringLiteral("Sonuç tablosunda çıkacak alan başlıklarını sırayla aşağıdaki bölüme "
-                                               "yazınız. Alan isimlerini birbirinden virgül ile ayırın."));
+    auto *aciklama =
+        new QLabel(QStringLiteral("Sonuç tablosunda çıkacak alan başlıklarını sırayla aşağıdaki bölüme "
+                                  "yazınız. Alan isimlerini birbirinden virgül ile ayırın."));
     aciklama->setWordWrap(true);
     baslikEdit = new QPlainTextEdit;
     baslikEdit->setFixedHeight(56);
@@ -131,8 +135,9 @@ TSQLform::TSQLform(Tdatalar &datalar, Dialogs &dialogs, const QString &programKl
     veriGrid->setItemDelegate(duzenleyici);
     navigator = new DatasetNavigator(dialogs);
     navigator->setDataset(&is.IslemVeriTablo);
-    navigator->setVisibleButtons(DatasetNavigator::Insert | DatasetNavigator::Delete | DatasetNavigator::Edit |
-                                 DatasetNavigator::Post | DatasetNavigator::Cancel | DatasetNavigator::Refresh);
+    navigator->setVisibleButtons(DatasetNavigator::Insert | DatasetNavigator::Delete |
+                                 DatasetNavigator::Edit | DatasetNavigator::Post | DatasetNavigator::Cancel |
+                                 DatasetNavigator::Refresh);
     navigator->button(DatasetNavigator::Refresh)->setToolTip(QStringLiteral("Tazele (Yenile)"));
     auto *veriDuzen = new QVBoxLayout(veriSekmesi);
     veriDuzen->addWidget(veriGrid, 1);
@@ -175,7 +180,8 @@ TSQLform::TSQLform(Tdatalar &datalar, Dialogs &dialogs, const QString &programKl
         const QString metin = m_islemler->Ac();
         if (!metin.isNull()) sorguEdit->setPlainText(metin);
     });
-    connect(kaydetGirdisi, &QAction::triggered, this, [this] { m_islemler->Kaydet(sorguEdit->toPlainText()); });
+    connect(kaydetGirdisi, &QAction::triggered, this,
+            [this] { m_islemler->Kaydet(sorguEdit->toPlainText()); });
     connect(yeniGirdisi, &QAction::triggered, sorguEdit, &QPlainTextEdit::clear);
     connect(calistirGirdisi, &QAction::triggered, this,
             [this] { m_islemler->RUN(sorguEdit->toPlainText(), baslikEdit->toPlainText()); });
@@ -186,7 +192,8 @@ TSQLform::TSQLform(Tdatalar &datalar, Dialogs &dialogs, const QString &programKl
 
     // What the logic tells.
     connect(&is, &SqlIslemleri::mesajDegisti, mesajAlani, &QLabel::setText);
-    connect(&is, &SqlIslemleri::sonucSekmesiDegisti, this, [this](bool etkin) { sorguPaneli->setTabEnabled(1, etkin); });
+    connect(&is, &SqlIslemleri::sonucSekmesiDegisti, this,
+            [this](bool etkin) { sorguPaneli->setTabEnabled(1, etkin); });
     connect(&is, &SqlIslemleri::sekmeSecildi, this, [this](SqlIslemleri::Sekme s) {
         sorguPaneli->setCurrentIndex(s == SqlIslemleri::Sekme::Sonuc ? 1 : 0);
     });
@@ -218,7 +225,8 @@ QWidget *TSQLform::aktarDugmeleri(SqlIslemleri::Kaynak kaynak, QList<QPushButton
                                 QStringLiteral("Text'e Aktar"), QStringLiteral("XML'e Aktar")};
     for (int tur = 0; tur < 4; ++tur) {
         auto *b = new QPushButton(metinler[tur]);
-        connect(b, &QPushButton::clicked, this, [this, kaynak, tur] { m_islemler->Dosyayaaktar(kaynak, tur); });
+        connect(b, &QPushButton::clicked, this,
+                [this, kaynak, tur] { m_islemler->Dosyayaaktar(kaynak, tur); });
         l->addWidget(b);
         dugmeler->append(b);
     }

@@ -48,13 +48,11 @@ QString readText(const QString &path)
 // A table of every kind of value, with the texts that need escaping in one format or another.
 ListRowSource sample()
 {
-    const QList<ExportColumn> columns{{QStringLiteral("Sıra"), ColumnType::Integer},
-                                      {QStringLiteral("Adı <Soyadı>"), ColumnType::Text},
-                                      {QStringLiteral("Ücret"), ColumnType::Number},
-                                      {QStringLiteral("Tarih"), ColumnType::Date},
-                                      {QStringLiteral("Giriş"), ColumnType::DateTime},
-                                      {QStringLiteral("Saat"), ColumnType::Time},
-                                      {QStringLiteral("Not"), ColumnType::Text}};
+    const QList<ExportColumn> columns{
+        {QStringLiteral("Sıra"), ColumnType::Integer},   {QStringLiteral("Adı <Soyadı>"), ColumnType::Text},
+        {QStringLiteral("Ücret"), ColumnType::Number},   {QStringLiteral("Tarih"), ColumnType::Date},
+        {QStringLiteral("Giriş"), ColumnType::DateTime}, {QStringLiteral("Saat"), ColumnType::Time},
+        {QStringLiteral("Not"), ColumnType::Text}};
     QList<QVariantList> rows;
     rows << QVariantList{1,
                          turkce,
@@ -63,9 +61,10 @@ ListRowSource sample()
                          QDateTime(QDate(2024, 3, 7), QTime(12, 5, 30)),
                          QTime(7, 5, 59),
                          QStringLiteral("<b>&\"'</b>\tiki\nsatır")};
-    rows << QVariantList{qlonglong(1) << 40, QString(), 3.25, QVariant(), QVariant(), QVariant(),
+    rows << QVariantList{qlonglong(1) << 40,           QString(), 3.25, QVariant(), QVariant(), QVariant(),
                          QStringLiteral("\x01kontrol")};
-    rows << QVariantList{-7, turkce, QStringLiteral("yok"), QDate(2000, 1, 1), QVariant(), QVariant(), QVariant()};
+    rows << QVariantList{-7,         turkce,    QStringLiteral("yok"), QDate(2000, 1, 1), QVariant(),
+                         QVariant(), QVariant()};
     return ListRowSource(columns, rows);
 }
 
@@ -211,8 +210,9 @@ private slots:
         auto writer = createWriter(ExportFormat::Xls, path);
         QCOMPARE(writeAll(source, *writer), 3);
         QProcess p;
-        p.start(office, {"--headless", "-env:UserInstallation=file://" + dir.filePath("profile"), "--convert-to",
-                         "csv:Text - txt - csv (StarCalc):44,34,76", "--outdir", dir.path(), path});
+        p.start(office,
+                {"--headless", "-env:UserInstallation=file://" + dir.filePath("profile"), "--convert-to",
+                 "csv:Text - txt - csv (StarCalc):44,34,76", "--outdir", dir.path(), path});
         QVERIFY(p.waitForFinished(180000));
         const QString csv = readText(dir.filePath("d.csv"));
         QVERIFY2(csv.contains(turkce), qPrintable(csv));
@@ -234,14 +234,17 @@ private slots:
         QVERIFY(html.contains(QStringLiteral("<th>Adı &lt;Soyadı&gt;</th>")));
         QVERIFY(html.contains(QStringLiteral("&lt;b&gt;&amp;&quot;&#39;&lt;/b&gt;")));
         QVERIFY(!html.contains(QStringLiteral("<b>")));
-        QVERIFY(html.contains(QStringLiteral("<td>07.03.2024</td><td>07.03.2024 12:05:30</td><td>07:05:59</td>")));
+        QVERIFY(html.contains(
+            QStringLiteral("<td>07.03.2024</td><td>07.03.2024 12:05:30</td><td>07:05:59</td>")));
         QCOMPARE(html.count(QStringLiteral("<tr>")), 4);
 
         const QStringList lines = readText(dir.filePath("t.txt")).split(u'\n');
         QCOMPARE(lines.size(), 5); // captions, three rows, the end of the last line
         QCOMPARE(lines[0], QStringLiteral("Sıra\tAdı <Soyadı>\tÜcret\tTarih\tGiriş\tSaat\tNot"));
-        QCOMPARE(lines[1], QStringLiteral("1\t") + turkce +
-                               QStringLiteral("\t12.50\t07.03.2024\t07.03.2024 12:05:30\t07:05:59\t<b>&\"'</b> iki satır"));
+        QCOMPARE(
+            lines[1],
+            QStringLiteral("1\t") + turkce +
+                QStringLiteral("\t12.50\t07.03.2024\t07.03.2024 12:05:30\t07:05:59\t<b>&\"'</b> iki satır"));
         QCOMPARE(lines[2].split(u'\t').size(), 7);
 
         QFile xml(dir.filePath("t.xml"));
@@ -276,7 +279,8 @@ private slots:
     void stoppedExportWritesNothing()
     {
         QTemporaryDir dir;
-        for (ExportFormat f : {ExportFormat::Xls, ExportFormat::Html, ExportFormat::Text, ExportFormat::Xml}) {
+        for (ExportFormat f :
+             {ExportFormat::Xls, ExportFormat::Html, ExportFormat::Text, ExportFormat::Xml}) {
             const QString path = dir.filePath("s." + formatExtension(f));
             ListRowSource source = sample();
             auto writer = createWriter(f, path);
@@ -303,7 +307,8 @@ private slots:
         QCOMPARE(spool.row(3), QVariantList({"3", turkce, "2024-03-04"}));
         QVERIFY(spool.row(n + 1).isEmpty());
 
-        auto source = spool.source({{"a", ColumnType::Integer}, {"b", ColumnType::Text}, {"c", ColumnType::Date}});
+        auto source =
+            spool.source({{"a", ColumnType::Integer}, {"b", ColumnType::Text}, {"c", ColumnType::Date}});
         QVariantList row;
         int count = 0;
         while (source->next(row)) {

@@ -119,13 +119,14 @@ private slots:
             << "\n   select kartno, adi from personel_kartlari" << true << "4 adet kayıt listelendi";
         QTest::newRow("select written against the asterisk")
             << "select*from personel_kartlari" << false << "4 adet kayıt işlem gördü";
-        QTest::newRow("show tables in lower case") << "show tables" << true << "$tablolar adet kayıt listelendi";
-        QTest::newRow("tab after select") << "select\tkartno from personel_kartlari" << false
-                                          << "4 adet kayıt işlem gördü";
-        QTest::newRow("update of three rows")
-            << "update personel_kartlari set unvani='Usta' where id <= 3" << false << "3 adet kayıt işlem gördü";
-        QTest::newRow("delete of none") << "delete from personel_kartlari where id > 100" << false
-                                        << "0 adet kayıt işlem gördü";
+        QTest::newRow("show tables in lower case")
+            << "show tables" << true << "$tablolar adet kayıt listelendi";
+        QTest::newRow("tab after select")
+            << "select\tkartno from personel_kartlari" << false << "4 adet kayıt işlem gördü";
+        QTest::newRow("update of three rows") << "update personel_kartlari set unvani='Usta' where id <= 3"
+                                              << false << "3 adet kayıt işlem gördü";
+        QTest::newRow("delete of none")
+            << "delete from personel_kartlari where id > 100" << false << "0 adet kayıt işlem gördü";
         QTest::newRow("upper-case select on two lines")
             << "SELECT adi\nFROM personel_kartlari WHERE id = 1" << true << "1 adet kayıt listelendi";
     }
@@ -169,7 +170,8 @@ private slots:
             << "Kart No,Adı" << QStringList{"Kart No", "Adı", "soyadi", "unvani"};
         QTest::newRow("extra captions ignored") << "A,B,C,D,E,F" << QStringList{"A", "B", "C", "D"};
         QTest::newRow("none") << "" << QStringList{"kartno", "adi", "soyadi", "unvani"};
-        QTest::newRow("parts not trimmed") << "  Kart , Ad  " << QStringList{"Kart ", " Ad", "soyadi", "unvani"};
+        QTest::newRow("parts not trimmed")
+            << "  Kart , Ad  " << QStringList{"Kart ", " Ad", "soyadi", "unvani"};
     }
     void captionsFromTheList()
     {
@@ -226,7 +228,8 @@ private slots:
         const QString html = dosyaMetni(k.belge("liste.html"));
         QVERIFY(html.contains("<th>Kart</th><th>Adı</th><th>Giriş</th><th>ucret1</th>"));
         QVERIFY(html.contains("<td>İpek</td><td>31.12.2023</td>"));
-        QCOMPARE(k.k->mesaj(), QStringLiteral("4 adet kayıt %1 dosyasına aktarıldı.").arg(k.belge("liste.html")));
+        QCOMPARE(k.k->mesaj(),
+                 QStringLiteral("4 adet kayıt %1 dosyasına aktarıldı.").arg(k.belge("liste.html")));
 
         QVERIFY(k.aktar(Kaynak::Sonuc, 2, k.belge("liste")));
         const QStringList satirlar = dosyaMetni(k.belge("liste.txt")).split('\n', Qt::SkipEmptyParts);
@@ -305,8 +308,9 @@ private slots:
     {
         KONSOL(k);
         const int n = SqlIslemleri::veriSiniri + 5;
-        k.t.exec(QStringLiteral("insert into hareketler (kartno, isim, tarih, saat, cihaz, gecisdurum, durummesaj) "
-                                "select seq, 'Ad Soyad', '2024-03-07', '12:00:00', 1, 1, 1 from seq_1_to_%1")
+        k.t.exec(QStringLiteral(
+                     "insert into hareketler (kartno, isim, tarih, saat, cihaz, gecisdurum, durummesaj) "
+                     "select seq, 'Ad Soyad', '2024-03-07', '12:00:00', 1, 1, 1 from seq_1_to_%1")
                      .arg(n));
         k.k->FormShow();
         QVERIFY(k.k->tablolar.locate(k.k->tabloAlani(), "hareketler"));
@@ -324,7 +328,8 @@ private slots:
         k.dialogs.fileNames << k.belge("deneme.sql");
         k.k->Kaydet(metin);
         QCOMPARE(k.dialogs.fileDialogs.last().folder, k.belge("Yeni Sql Sorgusu.sql"));
-        QCOMPARE(k.dialogs.fileDialogs.last().filter, QStringLiteral("SQL sorgusu (*.sql);;Metin Belgesi (*.txt)"));
+        QCOMPARE(k.dialogs.fileDialogs.last().filter,
+                 QStringLiteral("SQL sorgusu (*.sql);;Metin Belgesi (*.txt)"));
         QCOMPARE(dosyaMetni(k.belge("deneme.sql")), metin + "\n");
 
         k.dialogs.fileNames << k.belge("deneme.sql");
@@ -374,8 +379,8 @@ private slots:
         // A long update is stopped the same way.
         k.k->RUN("update personel_kartlari set unvani = sleep(30)", QString());
         QTRY_VERIFY_WITH_TIMEOUT(
-            k.t.scalar("select count(*) from information_schema.processlist where info like 'update %sleep%'").toInt() ==
-                1,
+            k.t.scalar("select count(*) from information_schema.processlist where info like 'update %sleep%'")
+                    .toInt() == 1,
             10000);
         k.k->iptal();
         QVERIFY(bitti.wait(20000));
@@ -395,7 +400,8 @@ private slots:
         QCOMPARE(m->index(0, 0).data().toString(), QStringLiteral("1"));
         QCOMPARE(m->index(500000, 0).data().toString(), QStringLiteral("500001"));
         QVERIFY(k.aktar(Kaynak::Sonuc, 2, k.belge("milyon.txt")));
-        QCOMPARE(k.k->mesaj(), QStringLiteral("1000000 adet kayıt %1 dosyasına aktarıldı.").arg(k.belge("milyon.txt")));
+        QCOMPARE(k.k->mesaj(),
+                 QStringLiteral("1000000 adet kayıt %1 dosyasına aktarıldı.").arg(k.belge("milyon.txt")));
         QFile f(k.belge("milyon.txt"));
         QVERIFY(f.open(QIODevice::ReadOnly));
         f.seek(f.size() - 18);
@@ -413,7 +419,8 @@ private slots:
         QCOMPARE(form.windowTitle(), QStringLiteral("SQL İşlemleri"));
         QVERIFY(!form.sorguPaneli->isTabEnabled(1));
         QVERIFY(form.tabloListesi->model()->rowCount() > 10);
-        QCOMPARE(form.tabloListesi->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Tablolar"));
+        QCOMPARE(form.tabloListesi->model()->headerData(0, Qt::Horizontal).toString(),
+                 QStringLiteral("Tablolar"));
 
         form.sorguEdit->setPlainText("select kartno, adi, soyadi, unvani, giristarihi, ucret1\n"
                                      "from personel_kartlari\norder by id");
