@@ -9,6 +9,7 @@
 #include <QTime>
 #include <QtEndian>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -155,6 +156,28 @@ void record16(QByteArray &out, quint16 type, quint16 value)
     record(out, type, Bytes().u16(value));
 }
 
+// A cell record (row, column, format and the value's bytes) built without allocating: an export
+// of a million rows writes millions of them.
+void cellRecord(QByteArray &out, quint16 type, quint16 row, quint16 col, quint16 xf, const void *value,
+                int size)
+{
+    char b[18];
+    qToLittleEndian(type, b);
+    qToLittleEndian(quint16(6 + size), b + 2);
+    qToLittleEndian(row, b + 4);
+    qToLittleEndian(col, b + 6);
+    qToLittleEndian(xf, b + 8);
+    std::memcpy(b + 10, value, size_t(size));
+    out.append(b, 10 + size);
+}
+
+void cellRecord32(QByteArray &out, quint16 type, quint16 row, quint16 col, quint16 xf, quint32 value)
+{
+    char v[4];
+    qToLittleEndian(value, v);
+    cellRecord(out, type, row, col, xf, v, 4);
+}
+
 QByteArray bof(quint16 kind)
 {
     QByteArray r;
@@ -233,8 +256,8 @@ struct XlsWriter::Private {
     // `captions`: texts, whatever the columns hold.
     void row(const QVariantList &values, bool bold, bool captions = false);
     void flushBlock();
-    void cell(Bytes &out, quint16 col, const QVariant &value, ColumnType type, bool bold);
-    void number(Bytes &out, quint16 col, double value, quint16 xf);
+    void cell(QByteArray &out, quint16 col, const QVariant &value, ColumnType type, bool bold);
+    void number(QByteArray &out, quint16 col, double value, quint16 xf);
 
     QByteArray globals(const QList<qint64> &sheetSizes, qint64 *sstSize);
     QByteArray sheetHead(const Sheet &s) const;
@@ -297,13 +320,12 @@ void XlsWriter::Private::endSheet()
 
 void XlsWriter::Private::row(const QVariantList &values, bool bold, bool captions)
 {
-    Bytes body;
     int first = -1, last = -1;
     for (int i = 0; i < columns.size(); ++i) {
         const QVariant v = values.value(i);
         if (v.isNull()) continue;
         if (v.typeId() == QMetaType::QString && v.toString().isEmpty()) continue;
-        cell(body, quint16(i), v, captions ? ColumnType::Text : columns[i].type, bold);
+        cell(blockCells, quint16(i), v, captions ? ColumnType::Text : columns[i].type, bold);
         if (first < 0) first = i;
         last = i;
         // Column widths follow the first rows; later ones seldom change the picture.
@@ -315,7 +337,6 @@ void XlsWriter::Private::row(const QVariantList &values, bool bold, bool caption
         r.u16(quint16(sheetRows)).u16(quint16(first)).u16(quint16(last + 1)).u16(0x00FF).u16(0).u16(0);
         r.u32(0x000F0100); // default height, default format 15
         record(blockRowRecords, rRow, r);
-        blockCells += body.data;
     }
     ++sheetRows;
     if (++blockCount == blockRows) flushBlock();
@@ -330,19 +351,20 @@ void XlsWriter::Private::flushBlock()
     blockCount = 0;
 }
 
-void XlsWriter::Private::number(Bytes &out, quint16 col, double value, quint16 xf)
+void XlsWriter::Private::number(QByteArray &out, quint16 col, double value, quint16 xf)
 {
-    QByteArray &o = out.data;
     // Whole numbers of 30 bits go in the short RK form, as Excel writes them.
     if (std::trunc(value) == value && std::fabs(value) < (1 << 29)) {
         const qint32 rk = (qint32(value) * 4) | 0x02;
-        record(o, rRk, Bytes().u16(quint16(sheetRows)).u16(col).u16(xf).u32(quint32(rk)));
+        cellRecord32(out, rRk, quint16(sheetRows), col, xf, quint32(rk));
     } else {
-        record(o, rNumber, Bytes().u16(quint16(sheetRows)).u16(col).u16(xf).f64(value));
+        char v[8];
+        qToLittleEndian(value, v);
+        cellRecord(out, rNumber, quint16(sheetRows), col, xf, v, 8);
     }
 }
 
-void XlsWriter::Private::cell(Bytes &out, quint16 col, const QVariant &v, ColumnType type, bool bold)
+void XlsWriter::Private::cell(QByteArray &out, quint16 col, const QVariant &v, ColumnType type, bool bold)
 {
     const quint16 plain = bold ? xfBold : xfDefault;
     if (isNumeric(v)) {
@@ -373,7 +395,7 @@ void XlsWriter::Private::cell(Bytes &out, quint16 col, const QVariant &v, Column
         break;
     }
     const quint32 index = sharedString(displayText(v));
-    record(out.data, rLabelSst, Bytes().u16(quint16(sheetRows)).u16(col).u16(plain).u32(index));
+    cellRecord32(out, rLabelSst, quint16(sheetRows), col, plain, index);
 }
 
 quint32 XlsWriter::Private::sharedString(const QString &text)
