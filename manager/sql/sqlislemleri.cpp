@@ -143,6 +143,13 @@ SqlIslemleri::SqlIslemleri(Tdatalar &datalar, Dialogs &dialogs, const QString &p
 {
     tablolar.setReadOnly(true);
     IslemAlanTablo.setReadOnly(true);
+    // The datasets' copies of the connection go before the connection does.
+    connect(&datalar, &Tdatalar::birakiliyor, this, [this] {
+        for (Dataset *d : {&tablolar, &IslemAlanTablo, &IslemVeriTablo}) {
+            d->close();
+            d->setDatabase(QSqlDatabase());
+        }
+    });
     m_isci->baglam.moveToThread(&m_isci->thread);
     m_isci->thread.setObjectName(QStringLiteral("sqlislemleri"));
     m_isci->thread.start();

@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -319,6 +320,26 @@ private slots:
         QVERIFY(k.k->mesaj().contains("ilk 10000 kaydı"));
         QVERIFY(k.aktar(Kaynak::Veriler, 2, k.belge("hareketler")));
         QCOMPARE(dosyaMetni(k.belge("hareketler.txt")).count('\n'), n + 1);
+    }
+
+    // The data module released at exit finds no copy of its connection left in the console.
+    void releasedDataModuleTakesTheConnectionAlong()
+    {
+        TestDatabase t;
+        REQUIRE_DB(t);
+        IniFile ini(t.iniPath());
+        auto datalar = std::make_unique<Tdatalar>(Program::Manager, &ini);
+        QVERIFY(datalar->baglantikur());
+        ScriptedDialogs dialogs;
+        SqlIslemleri k(*datalar, dialogs, t.home());
+        k.FormShow();
+        QVERIFY(k.tablolar.locate(k.tabloAlani(), "users"));
+        k.tabloAc();
+        QVERIFY(k.IslemVeriTablo.isOpen());
+        QTest::failOnWarning(QRegularExpression("still in use"));
+        datalar.reset();
+        QVERIFY(!k.tablolar.isOpen());
+        QVERIFY(!k.IslemVeriTablo.isOpen());
     }
 
     void saveAndOpenStatements()
