@@ -1,5 +1,9 @@
 #include "datalar.h"
 
+#include "store/cihazlar.h"
+#include "store/hareketler.h"
+
+#include "guncelleme.h"
 #include "inifile.h"
 #include "kullanicilar.h"
 
@@ -11,62 +15,6 @@
 namespace {
 
 QAtomicInt connectionCounter;
-
-// Create statements of the upgrade. The tables are MyISAM (current servers know the clause only as
-// ENGINE=).
-const char *const createHareketTampon =
-    "CREATE TABLE `hareket_tampon` (  `id` int(11) unsigned NOT NULL auto_increment,  `kartno` char(16) "
-    "default NULL,  `tarih` date NOT NULL default \"0000-00-00\",  `saat` time default NULL,  `cihaz` "
-    "tinyint(4) default NULL,  `hata` tinyint(4) default \"0\",  PRIMARY KEY  (`id`)) ENGINE=MyISAM";
-const char *const createVersion =
-    "CREATE TABLE `version` (`id` int(11) unsigned NOT NULL auto_increment, `v1` tinyint(4) default \"0\",  "
-    "`v2` tinyint(4) default \"0\",  `v3` tinyint(4) default \"0\",  `v4` tinyint(4) default \"0\",  PRIMARY "
-    "KEY  (`id`)) ENGINE=MyISAM";
-const char *const createUsers =
-    "CREATE TABLE `users` (`id` int(11) unsigned NOT NULL auto_increment,   `kullanici` varchar(20) default "
-    "NULL,   `sifre` varchar(20) default NULL,   `yetki` tinyint(4) unsigned default \"0\",   "
-    "`programyetkisi` tinyint(4) unsigned default \"1\",   PRIMARY KEY  (`id`) ) ENGINE=MyISAM";
-const char *const createSilinenPersonelKartlari =
-    "CREATE TABLE `silinen_personel_kartlari` (`id` int(11) unsigned NOT NULL auto_increment, `kartno` "
-    "varchar(16) NOT NULL default '', `adi` varchar(20) default NULL, `soyadi` varchar(20) default NULL, "
-    "`sirket_kod` tinyint(4) unsigned default NULL, `departman_kod` tinyint(4) unsigned default NULL, "
-    "`bolum_kod` tinyint(4) unsigned default NULL, `unvani` varchar(30) default NULL, `ucret1` float(12,5) "
-    "default NULL, `ucret2` float(12,5) default NULL, `ucret3` float(12,5) default NULL, `ucret4` "
-    "float(12,5) default NULL, `ucret5` float(12,5) default NULL, `durumkodu` tinyint(4) unsigned default "
-    "'0', `giristarihi` date NOT NULL default '2000-01-01', `cikistarihi` date default NULL, `kalankontor` "
-    "int(11) NOT NULL default '0', `toplamkontor` int(11) NOT NULL default '0', `personelresmi` blob, "
-    "`yemek_tip` tinyint(4) NOT NULL default '0', `kapiyetki` tinyint(4) default '1', `AzamiHak` int(11) "
-    "default '0', PRIMARY KEY  (`id`), UNIQUE KEY `kartno` (`kartno`), UNIQUE KEY `personelno` (`kartno`)) "
-    "ENGINE=MyISAM ";
-const char *const createSilinenPersonelGiriscikis =
-    "CREATE TABLE `silinen_personel_giriscikis` (`id` int(11) unsigned NOT NULL auto_increment, "
-    "`personel_id` int(11) unsigned NOT NULL default '0', `tarih` date NOT NULL default '0000-00-00', "
-    "`giris_saat` time default NULL, `ellegiris` tinyint(1) default '0', `giris_izin` tinyint(1) default "
-    "'0', `ogun_id` tinyint(4) default NULL, `cihaz` tinyint(4) default NULL, `mesaj` tinyint(4) default "
-    "'0', `ucret` float(12,5) default '0.00000', `SensorDurum` tinyint(4) default '1', PRIMARY KEY  (`id`)) "
-    "ENGINE=MyISAM ";
-const char *const createSilinenYemekHaklari =
-    "CREATE TABLE `silinen_yemek_haklari` (`id` int(11) unsigned NOT NULL auto_increment, `personel_id` "
-    "int(11) default NULL, `tarihinden` date NOT NULL default '0000-00-00', `tarihine` date NOT NULL default "
-    "'0000-00-00', `ogun_adi` int(11) default '0', `miktar` int(11) unsigned default '0', PRIMARY KEY  "
-    "(`id`)) ENGINE=MyISAM ";
-const char *const createSilinenYemekKontur =
-    "CREATE TABLE `silinen_yemek_kontur` (`id` int(11) unsigned NOT NULL auto_increment, `personel_id` "
-    "int(11) default NULL, `tarih` date NOT NULL default '0000-00-00', `miktar` int(11) unsigned default "
-    "'0',  PRIMARY KEY  (`id`)) ENGINE=MyISAM ";
-const char *const createSilinenKapiyetkileri =
-    "CREATE TABLE `silinen_kapiyetkileri` (`id` int(11) unsigned NOT NULL auto_increment, `personel_id` "
-    "int(11) unsigned NOT NULL default '0', `cihazno` int(11) NOT NULL default '1', `yetki` tinyint(4) "
-    "default '0', PRIMARY KEY  (`id`)) ENGINE=MyISAM ";
-
-QString versionInsert(int v1, int v2, int v3, int v4)
-{
-    return QStringLiteral("insert into version (id, v1,v2,v3,v4) values (\"1\", \"%1\",\"%2\",\"%3\",\"%4\") ")
-        .arg(v1)
-        .arg(v2)
-        .arg(v3)
-        .arg(v4);
-}
 
 } // namespace
 
@@ -88,18 +36,18 @@ Tdatalar::Tdatalar(Program program, IniFile *settings, Clock *clock, QObject *pa
         {&yemekplantable, "select * from yemek_haklari"},
         {&konturtable, "select * from yemek_kontur"},
         {&kapiyetkitable, "select * from kapiyetkileri"},
-        {&harekettable, "select * from hareketler order by tarih, saat"},
         {&oguntable, "select * from yemek_ogun"},
         {&sirkettable, "select * from kodlar_sirket"},
         {&departmantable, "select * from kodlar_departman"},
         {&bolumtable, "select * from kodlar_bolum"},
         {&usertable, "select * from users"},
-        {&cihaztable, "select * from cihazlar order by cihazno"},
-        {&cihazkontrol, "select * from cihazlar order by cihazno"},
         {&SilinenPersonelTable, "select * from silinen_personel_kartlari order by kartno"},
     };
     for (const auto &[dataset, sql] : statements)
         dataset->setSql(QString::fromLatin1(sql));
+    harekettable.setSql(store::hareketler::selectText());
+    cihaztable.setSql(store::cihazlar::selectText());
+    cihazkontrol.setSql(store::cihazlar::selectText());
     GirisCikisTable.setMaster(&PersonelTable);
     yemekplantable.setMaster(&PersonelTable);
     konturtable.setMaster(&PersonelTable);
@@ -136,6 +84,7 @@ void Tdatalar::DataModuleCreate()
 {
     sonkart.clear();
     sonzaman = QDateTime(QDate(1899, 12, 31), QTime(0, 0));
+    cihazSonKart.clear();
     // The panel window reads its settings itself; reading them here too gives the same values.
     if (m_settings)
         ayarlar.readBehaviour(*m_settings, programFolder());
@@ -162,8 +111,9 @@ bool Tdatalar::yenidenbaglan(QString *error)
 
 Statement &Tdatalar::hazirla(const char *sql)
 {
-    // Keyed by the text's address: callers pass literals of their own.
-    std::shared_ptr<Statement> &s = m_statements[sql];
+    // Keyed by the text itself: the same text from two places is one statement, and a buffer
+    // that is reused with another text is a new one.
+    std::shared_ptr<Statement> &s = m_statements[QByteArray(sql)];
     if (!s || !s->isAttached())
         s = std::make_shared<Statement>(baglanti, QString::fromUtf8(sql));
     return *s;
@@ -175,7 +125,7 @@ bool Tdatalar::baglantikur(QString *error)
         return false;
     if (m_program == Program::Panel) {
         cihazlistesiac();
-        harekettable.setSql(QStringLiteral("select * from hareketler order by tarih, saat"));
+        harekettable.setSql(store::hareketler::selectText());
         harekettable.open();
         return true;
     }
@@ -192,8 +142,8 @@ bool Tdatalar::baglantikur(QString *error)
     oguntable.open();
     konturtable.open();
     yemekplantable.open();
-    execSql(baglanti, QStringLiteral("truncate hareketler"));
-    harekettable.setSql(QStringLiteral("select * from hareketler order by tarih, saat"));
+    store::hareketler::temizle(baglanti);
+    harekettable.setSql(store::hareketler::selectText());
     harekettable.open();
     SilinenPersonelTable.setSql(QStringLiteral("select * from silinen_personel_kartlari order by kartno"));
     SilinenPersonelTable.open();
@@ -206,7 +156,7 @@ bool Tdatalar::baglantikur(QString *error)
 
 void Tdatalar::cihazlistesiac()
 {
-    cihaztable.setSql(QStringLiteral("select * from cihazlar order by cihazno"));
+    cihaztable.setSql(store::cihazlar::selectText());
     cihaztable.open();
     if (m_program == Program::Manager)
         cihazkontrol.open();
@@ -228,146 +178,34 @@ void Tdatalar::ilkKullanici()
     usertable.post();
 }
 
-bool Tdatalar::sqlcalistir(const QString &sql)
-{
-    QSqlQuery q(baglanti);
-    return q.exec(sql);
-}
-
 void Tdatalar::Guncelle()
 {
-    QSqlQuery q(baglanti);
-    if (!q.exec(QStringLiteral("select * from version where id=\"1\"")) || !q.next()) {
-        V_Update(0);
-        return;
-    }
-    const QSqlRecord r = q.record();
-    V_Update(VersiyonKontrol(r.value(QStringLiteral("v1")).toInt(), r.value(QStringLiteral("v2")).toInt(),
-                             r.value(QStringLiteral("v3")).toInt(), r.value(QStringLiteral("v4")).toInt()));
+    SchemaUpgrade(baglanti, m_upgrade).run();
 }
 
 int Tdatalar::VersiyonKontrol(int v1, int v2, int v3, int v4) const
 {
-    struct Target
-    {
-        int v[4];
-        int level;
-    };
-    static const Target targets[] = {{{4, 3, 0, 19}, 7}, {{4, 3, 0, 18}, 6}, {{4, 3, 0, 15}, 5},
-                                     {{4, 3, 0, 14}, 4}, {{4, 2, 0, 9}, 3},   {{4, 2, 0, 1}, 2}};
-    const int s[4] = {v1, v2, v3, v4};
-    for (const Target &t : targets)
-        if (std::lexicographical_compare(s, s + 4, t.v, t.v + 4) == false)
-            return t.level;
-    return 0;
+    return SchemaUpgrade::level(v1, v2, v3, v4);
 }
 
 void Tdatalar::V_Update(int level)
 {
-    int first;
-    switch (level) {
-    case 0:
-    case 1:
-        first = 1;
-        break;
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-    case 6:
-        first = level;
-        break;
-    default:
-        return;
-    }
-    for (int step = first; step <= 6; ++step)
-        VeritabaniUpdate(step);
+    SchemaUpgrade(baglanti, m_upgrade).fromLevel(level);
 }
 
 void Tdatalar::VeritabaniUpdate(int step)
 {
-    QStringList statements;
-    switch (step) {
-    case 1:
-        statements << QStringLiteral("alter table cihazlar add aktif tinyint(4) default \"1\" ")
-                   << QStringLiteral("alter table cihazlar add denemesayisi smallint(6) default \"0\" ")
-                   << QLatin1String(createHareketTampon) << QLatin1String(createVersion)
-                   << QStringLiteral("truncate version") << versionInsert(4, 2, 0, 1);
-        break;
-    case 2:
-        statements << QStringLiteral("alter table personel_kartlari add   `AzamiHak` int(11) default \"0\" ")
-                   << QStringLiteral("truncate version") << versionInsert(4, 2, 0, 9);
-        break;
-    case 3:
-        statements << QStringLiteral("alter table personel_giriscikis add `SensorDurum` tinyint(4) default \"1\" ")
-                   << QStringLiteral("truncate version") << versionInsert(4, 3, 0, 14);
-        break;
-    case 4:
-        if (!TabloVarmi(QStringLiteral("users")))
-            statements << QLatin1String(createUsers);
-        statements << QStringLiteral("alter table users add `programyetkisi` tinyint(4) unsigned default \"1\"")
-                   << QStringLiteral("truncate version") << versionInsert(4, 3, 0, 15);
-        break;
-    case 5:
-        statements << QLatin1String(createSilinenPersonelKartlari) << QLatin1String(createSilinenPersonelGiriscikis)
-                   << QLatin1String(createSilinenYemekHaklari) << QLatin1String(createSilinenYemekKontur)
-                   << QLatin1String(createSilinenKapiyetkileri) << QStringLiteral("truncate version")
-                   << versionInsert(4, 3, 0, 18);
-        break;
-    case 6:
-        // Passwords are kept as argon2id hashes, which need a wider column, and a remembered login
-        // as the hash of a token. The plain passwords are hashed once the column can hold them.
-        m_stepsRun << step;
-        sqlcalistir(QStringLiteral("alter table users modify `sifre` varchar(255) default NULL"));
-        sqlcalistir(QStringLiteral("alter table users add `jetonozeti` char(64) default NULL"));
-        try {
-            duzSifreleriOzetle(baglanti);
-        } catch (const SqlError &) {
-            // Upgrade statements never stop the upgrade.
-        }
-        // The indexes the access decision and the lists read by: without them every card scans
-        // the whole pass history. A site that has them already only meets ignored errors.
-        for (const char *index :
-             {"alter table personel_giriscikis add index `personel_tarih` (`personel_id`, `tarih`, `giris_izin`)",
-              "alter table personel_giriscikis add index `tarih` (`tarih`, `giris_saat`)",
-              "alter table yemek_haklari add index `personel_ogun` (`personel_id`, `ogun_adi`, `tarihinden`)",
-              "alter table yemek_kontur add index `personel_id` (`personel_id`)",
-              "alter table kapiyetkileri add index `personel_cihaz` (`personel_id`, `cihazno`)",
-              "alter table hareketler add index `tarih_saat` (`tarih`, `saat`)",
-              "alter table cihazlar add index `cihazno` (`cihazno`)"})
-            sqlcalistir(QString::fromLatin1(index));
-        sqlcalistir(QStringLiteral("truncate version"));
-        sqlcalistir(versionInsert(4, 3, 0, 19));
-        return;
-    default:
-        return;
-    }
-    m_stepsRun << step;
-    for (const QString &s : std::as_const(statements))
-        sqlcalistir(s);
+    SchemaUpgrade(baglanti, m_upgrade).step(step);
 }
 
 bool Tdatalar::TabloVarmi(const QString &name)
 {
-    QSqlQuery q(baglanti);
-    if (!q.exec(QStringLiteral("Show tables")))
-        throw SqlError(q.lastError().text(), QStringLiteral("Show tables"));
-    while (q.next())
-        if (q.value(0).toString().toLower() == name.toLower())
-            return true;
-    return false;
+    return SchemaUpgrade(baglanti, m_upgrade).tableExists(name);
 }
 
 QString Tdatalar::storedVersion()
 {
-    QSqlQuery q(baglanti);
-    if (!q.exec(QStringLiteral("select v1, v2, v3, v4 from version where id=\"1\"")) || !q.next())
-        return QString();
-    return QStringLiteral("%1.%2.%3.%4")
-        .arg(q.value(0).toInt())
-        .arg(q.value(1).toInt())
-        .arg(q.value(2).toInt())
-        .arg(q.value(3).toInt());
+    return SchemaUpgrade(baglanti, m_upgrade).storedVersion();
 }
 
 void Tdatalar::bindRules()
@@ -377,6 +215,7 @@ void Tdatalar::bindRules()
     konturtable.beforeDelete.addRule([this](Dataset &d) { konturtableBeforeDelete(d); });
     PersonelTable.listen(&Dataset::afterPost, this, [this](Dataset &d) { PersonelTableAfterPost(d); });
     PersonelTable.beforeDelete.addRule([this](Dataset &d) { PersonelTableBeforeDelete(d); });
+    cihaztable.beforePost.addRule([](Dataset &d) { cihaznoKontrol(d.value(QStringLiteral("cihazno"))); });
     cihaztable.listen(&Dataset::newRecord, this, [this](Dataset &d) { cihaztableNewRecord(d); });
     cihaztable.listen(&Dataset::afterPost, this, [this](Dataset &d) { cihaztableAfterPost(d); });
     cihaztable.listen(&Dataset::afterCancel, this, [this](Dataset &d) { cihaztableAfterCancel(d); });
@@ -432,6 +271,17 @@ void Tdatalar::PersonelTableBeforeDelete(Dataset &d)
     };
     for (const char *s : statements)
         isci.execute(QString::fromLatin1(s), {h});
+}
+
+void cihaznoKontrol(const QVariant &cihazno)
+{
+    bool ok = false;
+    const int n = cihazno.toInt(&ok);
+    if (!ok || n < enKucukCihazno || n > enBuyukCihazno)
+        throw SqlError(QStringLiteral("Cihaz numarası %1 ile %2 arasında olmalıdır.")
+                           .arg(enKucukCihazno)
+                           .arg(enBuyukCihazno),
+                       QString());
 }
 
 void Tdatalar::cihaztableNewRecord(Dataset &)

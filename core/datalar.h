@@ -4,6 +4,7 @@
 #include "clock.h"
 #include "dataset.h"
 #include "fonksiyonlar.h"
+#include "guncelleme.h"
 #include "sql.h"
 #include "statement.h"
 
@@ -31,6 +32,13 @@ public:
 private:
     const QSqlDatabase *m_db;
 };
+
+// Device numbers are kept in one-byte columns of the pass records: a larger number would be
+// stored as another reader's.
+constexpr int enKucukCihazno = 1;
+constexpr int enBuyukCihazno = 127;
+// Throws SqlError with the message the windows show when `cihazno` is not a usable device number.
+void cihaznoKontrol(const QVariant &cihazno);
 
 // The data module of either program: owns the connection, the statement processors and every
 // shared dataset; reads the behaviour settings at creation; upgrades the schema when the
@@ -77,13 +85,13 @@ public:
     void VeritabaniUpdate(int step);
     bool TabloVarmi(const QString &name);
     // Upgrade steps run since creation, in order (for the command-line tool and the tests).
-    QList<int> stepsRun() const { return m_stepsRun; }
+    QList<int> stepsRun() const { return m_upgrade.steps; }
+    // The upgrade statements the server refused, with its messages.
+    QList<UpgradeFailure> upgradeFailures() const { return m_upgrade.failures; }
     // The stored schema version as "a.b.c.d"; empty when there is none.
     QString storedVersion();
     // Creates the first user from the connection's login when `users` is empty.
     void ilkKullanici();
-    // Runs a statement and ignores its error (the upgrade's way).
-    bool sqlcalistir(const QString &sql);
 
     QSqlDatabase baglanti;
     ConnectionSettings connection;
@@ -116,6 +124,12 @@ public:
     // Repeat suppression of the access decision, shared by every reader of the program.
     QString sonkart;
     QDateTime sonzaman;
+    // The same per reader (device number).
+    struct SonKart {
+        QString kart;
+        QDateTime zaman;
+    };
+    QHash<int, SonKart> cihazSonKart;
 
     // Marks a new device row: 1 after a new record, 3 after its first save, 0 otherwise.
     int cihazflag() const { return m_cihazflag; }
@@ -146,9 +160,9 @@ private:
     std::unique_ptr<SystemClock> m_ownClock;
     Clock *m_clock;
     QString m_connectionName;
-    QList<int> m_stepsRun;
+    UpgradeLog m_upgrade;
     int m_cihazflag = 0;
     bool m_baglantiKoptu = false;
     ReaderLink *m_readerLink = nullptr;
-    QHash<const char *, std::shared_ptr<Statement>> m_statements;
+    QHash<QByteArray, std::shared_ptr<Statement>> m_statements;
 };

@@ -57,10 +57,10 @@ void IniFile::reload()
     if (!m_lines.isEmpty() && m_lines.last().isEmpty()) m_lines.removeLast();
 }
 
-int IniFile::findSection(const QString &section) const
+int IniFile::findSection(const QString &section, int from) const
 {
     QString name;
-    for (int i = 0; i < m_lines.size(); ++i)
+    for (int i = from; i < m_lines.size(); ++i)
         if (isSectionLine(m_lines[i], &name) && name.compare(section, Qt::CaseInsensitive) == 0) return i;
     return -1;
 }
@@ -79,13 +79,16 @@ int IniFile::findKey(int sectionLine, const QString &key) const
 
 bool IniFile::readValue(const QString &section, const QString &key, QString *value) const
 {
-    const int s = findSection(section);
-    if (s < 0) return false;
-    const int k = findKey(s, key);
-    if (k < 0) return false;
-    const QString &line = m_lines[k];
-    *value = line.mid(line.indexOf(u'=') + 1).trimmed();
-    return true;
+    // A file may hold the same section more than once (headers spelled in other letter cases
+    // among them): all of them count, the first occurrence of the key wins.
+    for (int s = findSection(section); s >= 0; s = findSection(section, s + 1)) {
+        const int k = findKey(s, key);
+        if (k < 0) continue;
+        const QString &line = m_lines[k];
+        *value = line.mid(line.indexOf(u'=') + 1).trimmed();
+        return true;
+    }
+    return false;
 }
 
 QString IniFile::readString(const QString &section, const QString &key, const QString &def) const

@@ -6,7 +6,8 @@
 // The settings file in Windows profile format: "[section]" lines open sections, "key=value" lines
 // give raw values, everything else is ignored. Section and key names compare without regard to
 // case. Reads never fail: a missing file, section or key, or a value that does not parse, yields
-// the default of the call site. Writes change only the line of the key (or add it) and keep the
+// the default of the call site. A section may appear more than once: the keys of all its headers
+// count, the first occurrence of a key wins, and writes go to the first header. Writes change only the line of the key (or add it) and keep the
 // rest of the file as it was.
 class IniFile
 {
@@ -33,8 +34,8 @@ public:
     }
 
 private:
-    // Index of the "[section]" line, -1 when absent.
-    int findSection(const QString &section) const;
+    // Index of the first "[section]" line at or after `from`, -1 when absent.
+    int findSection(const QString &section, int from = 0) const;
     // Index of the key's line inside the section starting at sectionLine, -1 when absent.
     int findKey(int sectionLine, const QString &key) const;
     bool readValue(const QString &section, const QString &key, QString *value) const;

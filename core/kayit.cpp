@@ -2,13 +2,11 @@
 
 #include "datalar.h"
 #include "readerlink.h"
+#include "store/hareketler.h"
 
 namespace
 {
 
-const char *const hareketInsert =
-    "insert into hareketler (kartno, isim, tarih, saat, cihaz, gecisdurum, durummesaj, "
-    "ogun_id) values (?, ?, ?, ?, ?, ?, ?, ?)";
 // `ucret` is written as 0 as the panel program does; it is also the column's default, so the rows
 // of both programs are alike.
 const char *const girisInsert =
@@ -27,7 +25,7 @@ void hareketkaydet(Tdatalar &datalar, int cihaz, const QString &isim, const QStr
 void hareketkaydet(Tdatalar &datalar, int cihaz, const QString &isim, const QString &kartno, int gecisdurum,
                    const QString &tarih, const QString &saat, int durummesaj, int ogun_id, int kalan)
 {
-    Statement &insert = datalar.hazirla(hareketInsert);
+    Statement &insert = datalar.hazirla(store::hareketler::insertText);
     insert.exec({kartno, isim, tarih, saat, cihaz, gecisdurum, durummesaj, ogun_id});
     // Only the new rows are fetched: re-reading a movement list of many thousand rows on every
     // card would make each decision slower as the list grows. When this row is not among them,

@@ -1,6 +1,7 @@
 #include "hareketlistesi.h"
 
 #include "datalar.h"
+#include "store/hareketler.h"
 #include "datasetcolumns.h"
 
 DatasetColumns *hareketSutunlari(Tdatalar &datalar, QObject *parent)
@@ -57,14 +58,13 @@ bool hareketleriBudat(Tdatalar &datalar)
 {
     datalar.harekettable.refresh();
     if (datalar.harekettable.count() <= datalar.ayarlar.HareketSilLimit) return false;
-    datalar.isci.execute(
-        QStringLiteral("delete from hareketler order by id limit %1").arg(datalar.ayarlar.HareketSilSayi));
+    store::hareketler::budat(datalar.baglanti, datalar.ayarlar.HareketSilSayi);
     datalar.harekettable.refresh();
     return true;
 }
 
 void hareketleriTemizle(Tdatalar &datalar)
 {
-    datalar.isci.execute(QStringLiteral("truncate hareketler"));
+    store::hareketler::temizle(datalar.baglanti);
     datalar.harekettable.refresh();
 }

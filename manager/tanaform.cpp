@@ -1,6 +1,7 @@
 #include "tanaform.h"
 
 #include "datalar.h"
+#include "store/cihazlar.h"
 #include "datasetgrid.h"
 #include "dialogs.h"
 #include "fonksiyonlar.h"
@@ -396,7 +397,7 @@ void Tanaform::okuyuculariCalistir()
 {
     if (m_cihazmodel == 0 && m_offline) {
         // The readers keep their passes themselves; their logs are fetched later.
-        m_datalar->isci.execute(QStringLiteral("update cihazlar set durum=\"0\""));
+        store::cihazlar::durumSifirla(m_datalar->baglanti);
         m_datalar->cihaztable.refresh();
         return;
     }

@@ -13,13 +13,3 @@ PanelArgs PanelArgs::parse(const QStringList &arguments)
     }
     return a;
 }
-
-QString PanelArgs::filterText() const
-{
-    if (devices.isEmpty())
-        return QString();
-    QStringList items;
-    for (int d : devices)
-        items << u'"' + QString::number(d) + u'"';
-    return QStringLiteral(" where cihazno in (") + items.join(u',') + u')';
-}

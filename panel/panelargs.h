@@ -16,7 +16,4 @@ struct PanelArgs
 
     // The single-instance key: one running copy per instance name.
     QString instanceKey() const { return QStringLiteral("AccessKontrolPanel") + instanceName; }
-    // The condition on `cihazlar` that selects the served devices: empty for all, otherwise
-    // " where cihazno in ("3","12")". Built from the parsed numbers, never from raw arguments.
-    QString filterText() const;
 };

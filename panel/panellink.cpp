@@ -2,6 +2,7 @@
 
 #include "baglantikanal.h"
 #include "datalar.h"
+#include "store/cihazlar.h"
 #include "fonksiyonlar.h"
 
 #include <QThread>
@@ -161,8 +162,7 @@ void PanelLink::UpdateState(int cihazno, bool connected)
 {
     const int durum = connected ? 1 : 2;
     try {
-        m_datalar->panelislem.execute(
-            QStringLiteral("update cihazlar set durum=\"%1\" where cihazno=\"%2\" ").arg(durum).arg(cihazno));
+        store::cihazlar::durumYaz(m_datalar->baglanti, cihazno, durum);
         Dataset &t = m_datalar->cihaztable;
         if (t.state() == Dataset::State::Browse) t.refresh();
     } catch (const SqlError &e) {

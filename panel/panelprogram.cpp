@@ -1,6 +1,7 @@
 #include "panelprogram.h"
 
 #include "datalar.h"
+#include "store/cihazlar.h"
 #include "kartkontrol.h"
 #include "panellink.h"
 
@@ -44,9 +45,8 @@ bool PanelProgram::tryConnect(QString *error)
     try {
         if (!m_datalar->baglantikur(error))
             return false;
-        const QString filter = m_args.filterText();
-        m_datalar->panelislem.execute(QStringLiteral("update cihazlar set durum=\"0\" %1 ").arg(filter));
-        m_datalar->cihaztable.setSql(QStringLiteral("select * from cihazlar %1 order by cihazno").arg(filter));
+        store::cihazlar::durumSifirla(m_datalar->baglanti, m_args.devices);
+        m_datalar->cihaztable.setSql(store::cihazlar::selectText(m_args.devices));
         m_datalar->cihaztable.open();
     } catch (const SqlError &e) {
         if (error)
@@ -82,8 +82,7 @@ void PanelProgram::GuncelButonClick()
     if (!m_connected || m_closing)
         return;
     try {
-        m_datalar->panelislem.execute(
-            QStringLiteral("update cihazlar set durum=\"0\" %1 ").arg(m_args.filterText()));
+        store::cihazlar::durumSifirla(m_datalar->baglanti, m_args.devices);
         m_datalar->cihaztable.refresh();
     } catch (const SqlError &e) {
         emit kararHatasi(e.message());

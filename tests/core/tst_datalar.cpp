@@ -131,6 +131,40 @@ private slots:
         QCOMPARE(again.datalar.storedVersion(), after);
     }
 
+    void upgradeStepsRunAgainAlterNothingAndFailNothing()
+    {
+        TestDatabase t;
+        REQUIRE_DB(t);
+        makeLegacy(t, 1);
+        Module m(t);
+        QVERIFY(m.datalar.baglantikur());
+        QCOMPARE(m.datalar.upgradeFailures().size(), 0);
+        // Every step again over the finished schema (as the menu's step one does for the first).
+        for (int step = 1; step <= 6; ++step)
+            m.datalar.VeritabaniUpdate(step);
+        for (const UpgradeFailure &f : m.datalar.upgradeFailures())
+            qWarning("step %d: %s: %s", f.step, qPrintable(f.statement), qPrintable(f.error));
+        QCOMPARE(m.datalar.upgradeFailures().size(), 0);
+        QCOMPARE(m.datalar.storedVersion(), QStringLiteral("4.3.0.19"));
+    }
+
+    void statementsAreKeptByTheirText()
+    {
+        TestDatabase t;
+        REQUIRE_DB(t);
+        Module m(t, Program::Panel);
+        QVERIFY(m.datalar.baglan());
+        char text[32] = "select 1";
+        Statement &one = m.datalar.hazirla(text);
+        qstrcpy(text, "select 2");
+        Statement &two = m.datalar.hazirla(text);
+        two.exec();
+        QVERIFY(two.next());
+        QCOMPARE(two.integer(0), 2);
+        const char other[] = "select 1";
+        QCOMPARE(&m.datalar.hazirla(other), &one);
+    }
+
     void stepOneFromTheMenuSetsTheVersionBackHarmlessly()
     {
         TestDatabase t;
@@ -172,6 +206,25 @@ private slots:
                            &m.datalar.kapiyetkitable, &m.datalar.cihaztable, &m.datalar.harekettable,
                            &m.datalar.SilinenPersonelTable, &m.datalar.oguntable})
             QVERIFY2(d->isOpen(), qPrintable(d->name()));
+    }
+
+    void passesOfTheSameMinuteListInTheOrderTheyWereMade()
+    {
+        TestDatabase t;
+        REQUIRE_DB(t);
+        // A freed row's place is taken by the next insert, so the stored order differs from
+        // the order the passes were written in.
+        for (int i = 0; i < 3; ++i)
+            t.exec("insert into hareketler (kartno, tarih, saat) values ('1', '2024-01-01', '12:00')");
+        t.exec("delete from hareketler where id = 1");
+        t.exec("insert into hareketler (kartno, tarih, saat) values ('2', '2024-01-01', '12:00')");
+        Module panel(t, Program::Panel);
+        QVERIFY(panel.datalar.baglantikur());
+        Dataset &list = panel.datalar.harekettable;
+        QList<int> ids;
+        for (int row = 0; row < list.count(); ++row)
+            ids << list.value(row, "id").toInt();
+        QCOMPARE(ids, (QList<int>{2, 3, 4}));
     }
 
     void unreachableServerReturnsFalse()
@@ -316,6 +369,13 @@ private slots:
         Dataset &c = m.datalar.cihaztable;
         c.append();
         QCOMPARE(m.datalar.cihazflag(), 1);
+        // The pass records keep device numbers in one byte: 200 would be stored as 127.
+        for (int refused : {200, 128, 0}) {
+            c.setValue("cihazno", refused);
+            QVERIFY_THROWS_EXCEPTION(SqlError, c.post());
+            QCOMPARE(c.state(), Dataset::State::Insert);
+        }
+        QCOMPARE(t.scalar("select count(*) from cihazlar").toInt(), 0);
         c.setValue("cihazno", 4);
         c.post();
         QCOMPARE(m.datalar.cihazflag(), 3);

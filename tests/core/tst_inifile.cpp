@@ -1,3 +1,4 @@
+#include "ayarlar.h"
 #include "inifile.h"
 
 #include <QDir>
@@ -128,6 +129,24 @@ private slots:
         IniFile again(path());
         QCOMPARE(again.readString("KULLANICILAR", "kullaniciadi", ""), QStringLiteral("ayşe"));
         QCOMPARE(again.readBool("ayarlar", "kontoryaz", false), true);
+    }
+
+    void aSectionHeldTwiceCountsAsOne()
+    {
+        // Both spellings of the section, as files edited by hand over the years hold them.
+        writeBytes(path(), "[ayarlar]\nkontoryaz=1\nsirket=A\n[login]\nuser=u\n"
+                           "[Ayarlar]\nCihazlariKapat=1\nsirket=B\n");
+        IniFile ini(path());
+        Ayarlar a;
+        a.readBehaviour(ini, dir.path());
+        QVERIFY(a.CihazlariKapat);
+        QCOMPARE(ini.readString("Ayarlar", "sirket", ""), QStringLiteral("A")); // first occurrence wins
+        QVERIFY(ini.writeString("AYARLAR", "cihazlarikapat", "0"));             // into the first header
+        IniFile again(path());
+        QCOMPARE(again.readBool("ayarlar", "CihazlariKapat", true), false);
+        QFile f(path());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll().startsWith("[ayarlar]\nkontoryaz=1\nsirket=A\ncihazlarikapat=0\n[login]"));
     }
 
     void createdFileIsOwnerOnly()

@@ -6,6 +6,7 @@
 #include "panellink.h"
 #include "panelprogram.h"
 #include "simprocess.h"
+#include "store/cihazlar.h"
 #include "tekkopya.h"
 #include "testdb.h"
 #include "tpanelform.h"
@@ -47,32 +48,33 @@ private slots:
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QList<int>>("devices");
-        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("select");
         QTest::newRow("A 3 x 12") << QStringList{"A", "3", "x", "12"} << "AccessKontrolPanelA" << QList<int>{3, 12}
-                                  << " where cihazno in (\"3\",\"12\")";
+                                  << "select * from cihazlar where cihazno in (3,12) order by cihazno";
         QTest::newRow("one argument serves all") << QStringList{"B"} << "AccessKontrolPanelB" << QList<int>{}
-                                                 << "";
-        QTest::newRow("no argument") << QStringList{} << "AccessKontrolPanel" << QList<int>{} << "";
+                                                 << "select * from cihazlar order by cihazno";
+        QTest::newRow("no argument") << QStringList{} << "AccessKontrolPanel" << QList<int>{}
+                                     << "select * from cihazlar order by cihazno";
         QStringList thirteen{"C"};
         for (int i = 1; i <= 12; ++i)
             thirteen << QString::number(i);
         QTest::newRow("thirteen arguments: positions 2 to 11")
             << thirteen << "AccessKontrolPanelC" << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}
-            << " where cihazno in (\"1\",\"2\",\"3\",\"4\",\"5\",\"6\",\"7\",\"8\",\"9\",\"10\")";
+            << "select * from cihazlar where cihazno in (1,2,3,4,5,6,7,8,9,10) order by cihazno";
         QTest::newRow("no text reaches the SQL")
             << QStringList{"D", "1\") or (\"1", "2"} << "AccessKontrolPanelD" << QList<int>{2}
-            << " where cihazno in (\"2\")";
+            << "select * from cihazlar where cihazno in (2) order by cihazno";
     }
     void commandLine()
     {
         QFETCH(QStringList, args);
         QFETCH(QString, key);
         QFETCH(QList<int>, devices);
-        QFETCH(QString, filter);
+        QFETCH(QString, select);
         const PanelArgs a = PanelArgs::parse(args);
         QCOMPARE(a.instanceKey(), key);
         QCOMPARE(a.devices, devices);
-        QCOMPARE(a.filterText(), filter);
+        QCOMPARE(store::cihazlar::selectText(a.devices), select);
     }
 
     void oneCopyPerInstanceName()

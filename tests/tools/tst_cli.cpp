@@ -47,8 +47,28 @@ private slots:
         QCOMPARE(r.lines[0]["steps"].toArray(), (QJsonArray{1, 2, 3, 4, 5, 6}));
         QCOMPARE(t.scalar("select count(*) from hareketler").toInt(), 1);
         QCOMPARE(t.scalar("select count(*) from users").toInt(), 1);
+        QCOMPARE(r.lines[0]["failed"].toArray(), QJsonArray());
         r = cli({"upgrade", "--ini", t.iniPath()});
         QCOMPARE(r.lines[0]["steps"].toArray(), QJsonArray());
+        QCOMPARE(r.lines[0]["failed"].toArray(), QJsonArray());
+    }
+
+    void upgradeListsTheStatementsTheServerRefusedAndGoesOn()
+    {
+        TestDatabase t;
+        REQUIRE_DB(t);
+        t.exec("drop table cihazlar");
+        const Run r = cli({"upgrade", "--ini", t.iniPath()});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.lines[0]["version"].toString(), QStringLiteral("4.3.0.19"));
+        const QJsonArray failed = r.lines[0]["failed"].toArray();
+        QCOMPARE(failed.size(), 3); // two columns of step 1, one index of step 6
+        for (const QJsonValue &f : failed) {
+            QVERIFY(f["statement"].toString().startsWith("alter table `cihazlar`"));
+            QVERIFY2(f["error"].toString().contains("cihazlar"), qPrintable(f["error"].toString()));
+        }
+        QCOMPARE(failed[0]["step"].toInt(), 1);
+        QCOMPARE(failed[2]["step"].toInt(), 6);
     }
 
     void errorsAreJsonWithNonZeroExit_data()

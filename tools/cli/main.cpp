@@ -49,7 +49,15 @@ int upgrade(const QString &iniPath)
     QJsonArray steps;
     for (int s : datalar.stepsRun())
         steps.append(s);
-    printJson(QJsonObject{{QStringLiteral("steps"), steps}, {QStringLiteral("version"), datalar.storedVersion()}});
+    // Statements the server refused do not stop the upgrade; they are listed with its message.
+    QJsonArray failed;
+    for (const UpgradeFailure &f : datalar.upgradeFailures())
+        failed.append(QJsonObject{{QStringLiteral("step"), f.step},
+                                  {QStringLiteral("statement"), f.statement},
+                                  {QStringLiteral("error"), f.error}});
+    printJson(QJsonObject{{QStringLiteral("steps"), steps},
+                          {QStringLiteral("version"), datalar.storedVersion()},
+                          {QStringLiteral("failed"), failed}});
     return 0;
 }
 

@@ -1,0 +1,41 @@
+#include "cihazlar.h"
+
+#include "sql.h"
+
+#include <QStringList>
+
+namespace store::cihazlar
+{
+namespace
+{
+
+// Device numbers are integers: they are written into the text, not bound, so the same text
+// serves the dataset's select.
+QString filtre(const QList<int> &devices)
+{
+    if (devices.isEmpty())
+        return QString();
+    QStringList items;
+    for (int d : devices)
+        items << QString::number(d);
+    return QStringLiteral(" where cihazno in (") + items.join(u',') + u')';
+}
+
+} // namespace
+
+QString selectText(const QList<int> &devices)
+{
+    return QStringLiteral("select * from cihazlar%1 order by cihazno").arg(filtre(devices));
+}
+
+void durumSifirla(const QSqlDatabase &db, const QList<int> &devices)
+{
+    execSql(db, QStringLiteral("update cihazlar set durum = 0%1").arg(filtre(devices)));
+}
+
+void durumYaz(const QSqlDatabase &db, int cihazno, int durum)
+{
+    execSql(db, QStringLiteral("update cihazlar set durum = ? where cihazno = ?"), {durum, cihazno});
+}
+
+} // namespace store::cihazlar
