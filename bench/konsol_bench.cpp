@@ -5,6 +5,7 @@
 //
 // Runs the console's own logic (SqlIslemleri) against a database of its own on the private server
 // (dropped at the end). Prints a table and, as its last line, one JSON object with every figure.
+#include "benchout.h"
 #include "datalar.h"
 #include "dialogs.h"
 #include "inifile.h"
@@ -27,19 +28,6 @@
 
 namespace
 {
-
-void out(const QString &line)
-{
-    std::fputs(line.toUtf8().constData(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
-
-[[noreturn]] void die(const QString &message)
-{
-    out(QJsonDocument(QJsonObject{{"error", message}}).toJson(QJsonDocument::Compact));
-    std::exit(1);
-}
 
 // The process's peak resident memory so far, in MB.
 double peakMb()

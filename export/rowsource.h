@@ -54,5 +54,8 @@ private:
 // everything else stays text. Null stays null.
 QVariant typedValue(ColumnType type, const QVariant &text);
 
+// True for a value held as a number (integers, floating point, truth values).
+bool isNumberValue(const QVariant &value);
+
 // A value as a grid shows it: dates as dd.mm.yyyy, times as hh:mm:ss, numbers as written.
 QString displayText(const QVariant &value);

@@ -12,23 +12,6 @@
 namespace
 {
 
-bool isNumber(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // A text file written through a buffer of its own into a QSaveFile, so that a stopped export
 // leaves nothing behind.
 class TextFileWriter : public TableWriter
@@ -105,7 +88,7 @@ public:
         for (int i = 0; i < m_columns.size(); ++i) {
             const QVariant v = values.value(i);
             const ColumnType t = m_columns[i].type;
-            const bool number = isNumber(v) || t == ColumnType::Integer || t == ColumnType::Number;
+            const bool number = isNumberValue(v) || t == ColumnType::Integer || t == ColumnType::Number;
             put(number ? QStringLiteral("<td class=\"n\">") : QStringLiteral("<td>"));
             put(htmlEscaped(displayText(v)));
             put(QStringLiteral("</td>"));
@@ -250,6 +233,24 @@ protected:
 };
 
 } // namespace
+
+bool isNumberValue(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Bool:
+        return true;
+    default:
+        return false;
+    }
+}
 
 QVariant typedValue(ColumnType type, const QVariant &text)
 {

@@ -198,24 +198,6 @@ double excelDay(const QDate &d)
     return double(QDate(1899, 12, 30).daysTo(d));
 }
 
-bool isNumeric(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Bool:
-        return true;
-    default:
-        return false;
-    }
-}
-
 void writeOut(QIODevice &f, const QByteArray &bytes)
 {
     if (f.write(bytes) != bytes.size())
@@ -367,7 +349,7 @@ void XlsWriter::Private::number(QByteArray &out, quint16 col, double value, quin
 void XlsWriter::Private::cell(QByteArray &out, quint16 col, const QVariant &v, ColumnType type, bool bold)
 {
     const quint16 plain = bold ? xfBold : xfDefault;
-    if (isNumeric(v)) {
+    if (isNumberValue(v)) {
         const double x = v.toDouble();
         if (std::isfinite(x)) return number(out, col, x, plain);
     }

@@ -84,7 +84,7 @@ struct SqlIslemleri::Isci {
     std::unique_ptr<QuerySession> oturum;
     std::atomic<quint64> oturumNo{0};
     std::atomic<bool> dur{false};
-    std::atomic<qint64> satir{0};
+    std::atomic<qint64> okunan{0};
     // Called on the window thread with each result; cleared when the console goes.
     std::function<void(const IsSonucu &)> bitti;
 
@@ -97,6 +97,38 @@ struct SqlIslemleri::Isci {
             oturumNo = oturum->threadId();
         }
         return *oturum;
+    }
+
+    // Runs a statement on the session, its fields and rows handed to the handlers as they come.
+    // A handler may throw ExportError (a file that cannot be written): that stops the reading and
+    // is thrown once the statement is done with.
+    QuerySession::Result oku(const QString &sql,
+                             const std::function<void(const QList<QueryField> &)> &alanlar,
+                             const std::function<void(const QVector<QByteArray> &)> &satir)
+    {
+        std::optional<ExportError> hata;
+        const QuerySession::Result r = acikOturum().run(
+            sql,
+            [&](const QList<QueryField> &f) {
+                try {
+                    if (alanlar) alanlar(f);
+                } catch (const ExportError &e) {
+                    hata = e;
+                }
+            },
+            [&](const QVector<QByteArray> &degerler) {
+                if (hata) return false;
+                try {
+                    if (satir) satir(degerler);
+                } catch (const ExportError &e) {
+                    hata = e;
+                    return false;
+                }
+                ++okunan;
+                return !dur;
+            });
+        if (hata) throw *hata;
+        return r;
     }
 
     void is(std::function<IsSonucu(Isci &)> calis)
@@ -156,7 +188,7 @@ SqlIslemleri::SqlIslemleri(Tdatalar &datalar, Dialogs &dialogs, const QString &p
     m_isci->bitti = [this](const IsSonucu &s) { bitir(s); };
     m_ilerlemeSaati.setInterval(250);
     connect(&m_ilerlemeSaati, &QTimer::timeout, this, [this] {
-        const qint64 n = m_isci->satir;
+        const qint64 n = m_isci->okunan;
         mesajYaz(n > 0 ? QStringLiteral("%1 %2 kayıt").arg(m_ne).arg(n) : m_ne);
         // A stop that reached the server before the statement did stops nothing: it is sent
         // again until the statement ends.
@@ -257,7 +289,7 @@ void SqlIslemleri::basla(const QString &ne, std::function<void(const IsSonucu &)
     m_ne = ne;
     m_bitince = std::move(bitince);
     m_isci->dur = false;
-    m_isci->satir = 0;
+    m_isci->okunan = 0;
     m_kesmeSayaci = 0;
     m_isci->ayar = m_datalar.connection;
     mesajYaz(ne);
@@ -317,38 +349,17 @@ void SqlIslemleri::RUN(const QString &metin, const QString &basliklarMetni)
 
     m_isci->is([metin, sorgu](Isci &isci) {
         IsSonucu s;
-        QuerySession &oturum = isci.acikOturum();
         if (!sorgu) {
-            s.sonuc = oturum.run(metin, {}, [&isci](const QVector<QByteArray> &) {
-                ++isci.satir;
-                return !isci.dur;
-            });
+            s.sonuc = isci.oku(metin, {}, {});
             return s;
         }
-        // A spool that cannot be written stops the reading; its error is the result.
-        std::optional<ExportError> hata;
-        s.sonuc = oturum.run(
+        s.sonuc = isci.oku(
             metin,
-            [&](const QList<QueryField> &alanlar) {
+            [&s](const QList<QueryField> &alanlar) {
                 s.alanlar = alanlar;
-                try {
-                    s.spool = std::make_shared<RowSpool>(int(alanlar.size()));
-                } catch (const ExportError &e) {
-                    hata = e;
-                }
+                s.spool = std::make_shared<RowSpool>(int(alanlar.size()));
             },
-            [&](const QVector<QByteArray> &degerler) {
-                if (hata) return false;
-                try {
-                    s.spool->append(degerler);
-                } catch (const ExportError &e) {
-                    hata = e;
-                    return false;
-                }
-                ++isci.satir;
-                return !isci.dur;
-            });
-        if (hata) throw *hata;
+            [&s](const QVector<QByteArray> &degerler) { s.spool->append(degerler); });
         if (s.spool) s.spool->finish();
         return s;
     });
@@ -464,7 +475,7 @@ void SqlIslemleri::Dosyayaaktar(Kaynak kaynak, int tur)
             auto kaynak = spool->source(sutunlar);
             auto yazici = createWriter(bicim, yol);
             s.aktarilan = writeAll(*kaynak, *yazici, [&isci](qint64 n) {
-                isci.satir = n;
+                isci.okunan = n;
                 return !isci.dur;
             });
             return s;
@@ -476,35 +487,21 @@ void SqlIslemleri::Dosyayaaktar(Kaynak kaynak, int tur)
         IsSonucu s;
         auto yazici = createWriter(bicim, yol);
         QList<ExportColumn> sutunlar;
-        std::optional<ExportError> hata;
-        s.sonuc = isci.acikOturum().run(
+        s.sonuc = isci.oku(
             sql,
             [&](const QList<QueryField> &alanlar) {
                 for (const QueryField &f : alanlar)
                     sutunlar.append({f.name, sutunTuru(f.type)});
-                try {
-                    yazici->begin(sutunlar);
-                } catch (const ExportError &e) {
-                    hata = e;
-                }
+                yazici->begin(sutunlar);
             },
             [&](const QVector<QByteArray> &degerler) {
-                if (hata) return false;
                 QVariantList satir;
                 for (int i = 0; i < degerler.size(); ++i)
                     satir << typedValue(sutunlar[i].type, degerler[i].isNull()
                                                               ? QVariant()
                                                               : QVariant(QString::fromUtf8(degerler[i])));
-                try {
-                    yazici->writeRow(satir);
-                } catch (const ExportError &e) {
-                    hata = e;
-                    return false;
-                }
-                ++isci.satir;
-                return !isci.dur;
+                yazici->writeRow(satir);
             });
-        if (hata) throw *hata;
         if (s.sonuc.stopped) {
             s.aktarilan = -1;
             return s;
