@@ -482,8 +482,11 @@ void SqlIslemleri::Dosyayaaktar(Kaynak kaynak, int tur)
         });
         return;
     }
-    // The table's rows come from the server again, as it sends them.
-    m_isci->is([sql = QStringLiteral("select * from ") + tabloAdi(m_tablo), bicim, yol](Isci &isci) {
+    // The table's rows come from the server again, as it sends them; named with its database, as
+    // the console's own connection may have been moved to another one ("use").
+    const QString sql = QStringLiteral("select * from ") + tabloAdi(m_datalar.baglanti.databaseName()) +
+                        u'.' + tabloAdi(m_tablo);
+    m_isci->is([sql, bicim, yol](Isci &isci) {
         IsSonucu s;
         auto yazici = createWriter(bicim, yol);
         QList<ExportColumn> sutunlar;

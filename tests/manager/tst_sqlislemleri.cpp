@@ -291,7 +291,10 @@ private slots:
         QCOMPARE(k.t.scalar("select group_concat(kartno order by kartno) from personel_kartlari").toString(),
                  QStringLiteral("1001,1002,1003,2001"));
 
-        // The table's rows written out, whatever the grid shows.
+        // The table's rows written out, whatever the grid shows, and from the program's database
+        // even after the console's own connection moved to another one.
+        QVERIFY(k.calistir("use information_schema"));
+        QCOMPARE(k.k->mesaj(), QStringLiteral("0 adet kayıt işlem gördü"));
         QVERIFY(k.aktar(Kaynak::Veriler, 2, k.belge("kartlar.txt")));
         const QStringList satirlar = dosyaMetni(k.belge("kartlar.txt")).split('\n', Qt::SkipEmptyParts);
         QCOMPARE(satirlar.size(), 5);
