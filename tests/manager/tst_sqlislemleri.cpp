@@ -478,6 +478,11 @@ private slots:
         QCOMPARE(form.veriGrid->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("id"));
         QCOMPARE(form.veriGrid->model()->rowCount(), 4);
         QVERIFY(form.veriGrid->model()->flags(form.veriGrid->model()->index(0, 2)) & Qt::ItemIsEditable);
+        // A cell typed in the grid is stored in its field at once.
+        QCOMPARE(form.veriGrid->model()->headerData(7, Qt::Horizontal).toString(), QStringLiteral("unvani"));
+        QVERIFY(form.veriGrid->model()->setData(form.veriGrid->model()->index(1, 7), "Başaşçı"));
+        QCOMPARE(k.t.scalar("select unvani from personel_kartlari where kartno = '1002'").toString(),
+                 QStringLiteral("Başaşçı"));
         if (!resimler.isEmpty()) {
             form.tabloPaneli->setCurrentIndex(1);
             QVERIFY(form.grab().save(resimler + "/sqlform-tablo.png"));
