@@ -3,11 +3,15 @@
 #include "datalar.h"
 #include "dialogs.h"
 #include "inifile.h"
+#include "personelkartlari.h"
 #include "tanaform.h"
+#include "tbolumform.h"
 #include "tekkopya.h"
 #include "tfrmsplash.h"
 #include "thesapform.h"
 #include "tkullaniciform.h"
+#include "tparametreform.h"
+#include "tpersonelform.h"
 #include "tsqlform.h"
 
 #include <QApplication>
@@ -46,11 +50,13 @@ void Baslangic::olustur()
     m_anaform = std::make_unique<Tanaform>(m_klasor, m_dialogs);
     m_anaform->setDatalar(std::make_unique<Tdatalar>(Program::Manager, &m_anaform->ayarDosyasi()));
     Tdatalar &datalar = *m_anaform->datalar();
+    m_personelform = new Tpersonelform(datalar, m_dialogs, m_anaform.get());
     m_hesapform = new Thesapform(m_anaform.get());
+    m_bolumform = new Tbolumform(datalar, m_dialogs, m_anaform.get());
     m_kullaniciform = new Tkullaniciform(datalar, m_dialogs, m_anaform.get());
     m_anaform->setKullaniciform(m_kullaniciform);
     m_sqlform = new TSQLform(datalar, m_dialogs, m_klasor, m_anaform.get());
-    m_anaform->komutBagla(Tanaform::Komut::SqlIslemleri, [this] { m_dialogs.exec(m_sqlform); });
+    girdileriBagla();
 
     const IniFile &ini = m_anaform->ayarDosyasi();
     m_cihazmodel = ini.readByte(QStringLiteral("ayarlar"), QStringLiteral("cihazmodel"), 0);
@@ -63,6 +69,34 @@ void Baslangic::olustur()
     // The reader window of the family is created here: 0 SDK readers (with the log transfer
     // window when offline), 1 EGS, 2 MW; any other value drives no readers.
     m_anaform->setCihazmodel(m_cihazmodel, m_offline);
+}
+
+void Baslangic::girdileriBagla()
+{
+    Tanaform *ana = m_anaform.get();
+    PersonelKartlari *personel = m_personelform->personel();
+    personel->setHazir([ana] { return ana->hazir(); });
+    personel->setKodTablosuAcici([this](KodTablosu t) { kodTablosunuAc(*m_bolumform, m_dialogs, t); });
+    using Komut = Tanaform::Komut;
+    // The windows are used only while the data module lives.
+    ana->komutBagla(Komut::PersonelKartlari, [this, ana] {
+        if (ana->datalar()) m_dialogs.exec(m_personelform);
+    });
+    ana->komutBagla(Komut::ParametreAyarlari, [this, ana] {
+        if (!ana->datalar()) return;
+        Tparametreform form(*ana->datalar(), m_dialogs, ana);
+        m_dialogs.exec(&form);
+    });
+    ana->komutBagla(Komut::SqlIslemleri, [this, ana] {
+        if (ana->datalar()) m_dialogs.exec(m_sqlform);
+    });
+    const std::pair<Komut, KodTablosu> kodlar[] = {{Komut::SirketTanimlari, KodTablosu::Sirket},
+                                                   {Komut::DepartmanTanimlari, KodTablosu::Departman},
+                                                   {Komut::BolumTanimlari, KodTablosu::Bolum}};
+    for (const auto &[komut, tablo] : kodlar)
+        ana->komutBagla(komut, [this, ana, t = tablo] {
+            if (ana->datalar()) kodTablosunuAc(*m_bolumform, m_dialogs, t);
+        });
 }
 
 void Baslangic::tekKopyaBagla(TekKopya &tekKopya)

@@ -5,7 +5,9 @@
 
 class Dialogs;
 class Tanaform;
+class Tbolumform;
 class Thesapform;
+class Tpersonelform;
 class TSQLform;
 class Tkullaniciform;
 class TekKopya;
@@ -27,7 +29,9 @@ public:
 
     QString programKlasoru() const { return m_klasor; }
     Tanaform *anaform() const { return m_anaform.get(); }
+    Tpersonelform *personelform() const { return m_personelform; }
     Thesapform *hesapform() const { return m_hesapform; }
+    Tbolumform *bolumform() const { return m_bolumform; }
     Tkullaniciform *kullaniciform() const { return m_kullaniciform; }
     TSQLform *SQLform() const { return m_sqlform; }
     int cihazmodel() const { return m_cihazmodel; }
@@ -36,11 +40,15 @@ public:
 
 private:
     void olustur();
+    // The main window's entries of the windows made here.
+    void girdileriBagla();
 
     Dialogs &m_dialogs;
     QString m_klasor;
     std::unique_ptr<Tanaform> m_anaform;
+    Tpersonelform *m_personelform = nullptr;
     Thesapform *m_hesapform = nullptr;
+    Tbolumform *m_bolumform = nullptr;
     Tkullaniciform *m_kullaniciform = nullptr;
     TSQLform *m_sqlform = nullptr;
     int m_cihazmodel = 0;

@@ -4,7 +4,6 @@
 #include "datasetgrid.h"
 #include "datasetnavigator.h"
 #include "dialogs.h"
-#include "hucreduzenleyici.h"
 #include "sonucmodeli.h"
 #include "tablewriter.h"
 
@@ -126,13 +125,7 @@ TSQLform::TSQLform(Tdatalar &datalar, Dialogs &dialogs, const QString &programKl
     auto *veriSekmesi = new QWidget;
     veriGrid = new DatasetGrid;
     veriGrid->onError = tabloListesi->onError;
-    veriGrid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                              QAbstractItemView::AnyKeyPressed);
-    auto *duzenleyici = new HucreDuzenleyici(is.IslemVeriTablo, veriGrid);
-    duzenleyici->onError = [this](const QString &mesaj) {
-        m_dialogs.message(this, QString(), mesaj, Dialogs::Icon::Critical);
-    };
-    veriGrid->setItemDelegate(duzenleyici);
+    veriGrid->setEditable(true);
     navigator = new DatasetNavigator(dialogs);
     navigator->setDataset(&is.IslemVeriTablo);
     navigator->setVisibleButtons(DatasetNavigator::Insert | DatasetNavigator::Delete |
@@ -240,8 +233,11 @@ void TSQLform::tabloGridleriniKur()
     for (DatasetGrid *g : {alanGrid, veriGrid})
         if (DatasetColumns *eski = g->columns()) eski->deleteLater();
     alanGrid->setColumns(alanSutunlari(is.IslemAlanTablo, alanGrid));
+    // Every cell of the rows may be typed in; the editor follows the value's type.
     DatasetColumns *veriler = alanSutunlari(is.IslemVeriTablo, veriGrid);
-    veriler->setEditable(true);
+    for (int c = 0; c < veriler->columnCount(); ++c)
+        veriler->setEditor(c, DatasetColumns::Editor::Text);
+    veriler->onError = [this](const SqlError &e) { m_dialogs.sqlError(this, e); };
     veriGrid->setColumns(veriler);
     for (DatasetGrid *g : {alanGrid, veriGrid}) {
         g->resizeColumnsToContents();
