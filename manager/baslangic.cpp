@@ -15,6 +15,7 @@
 #include "tkullaniciform.h"
 #include "tparametreform.h"
 #include "tpersonelform.h"
+#include "tsqlform.h"
 
 #include <QApplication>
 #include <QDir>
@@ -57,6 +58,7 @@ void Baslangic::olustur()
     m_bolumform = new Tbolumform(datalar, m_dialogs, m_anaform.get());
     m_kullaniciform = new Tkullaniciform(datalar, m_dialogs, m_anaform.get());
     m_anaform->setKullaniciform(m_kullaniciform);
+    m_sqlform = new TSQLform(datalar, m_dialogs, m_klasor, m_anaform.get());
     girdileriBagla();
 
     const IniFile &ini = m_anaform->ayarDosyasi();
@@ -110,6 +112,9 @@ void Baslangic::girdileriBagla()
         if (!ana->datalar()) return;
         Tparametreform form(*ana->datalar(), m_dialogs, ana);
         m_dialogs.exec(&form);
+    });
+    ana->komutBagla(Komut::SqlIslemleri, [this, ana] {
+        if (ana->datalar()) m_dialogs.exec(m_sqlform);
     });
     const std::pair<Komut, KodTablosu> kodlar[] = {{Komut::SirketTanimlari, KodTablosu::Sirket},
                                                    {Komut::DepartmanTanimlari, KodTablosu::Departman},

@@ -11,6 +11,7 @@ class Tanaform;
 class Tbolumform;
 class Thesapform;
 class Tpersonelform;
+class TSQLform;
 class Tkullaniciform;
 class TekKopya;
 
@@ -35,6 +36,7 @@ public:
     Thesapform *hesapform() const { return m_hesapform; }
     Tbolumform *bolumform() const { return m_bolumform; }
     Tkullaniciform *kullaniciform() const { return m_kullaniciform; }
+    TSQLform *SQLform() const { return m_sqlform; }
     int cihazmodel() const { return m_cihazmodel; }
     bool offline() const { return m_offline; }
     QString offlineDosyaAdi() const { return m_offlineDosyaAdi; }
@@ -56,6 +58,7 @@ private:
     Thesapform *m_hesapform = nullptr;
     Tbolumform *m_bolumform = nullptr;
     Tkullaniciform *m_kullaniciform = nullptr;
+    TSQLform *m_sqlform = nullptr;
     int m_cihazmodel = 0;
     bool m_offline = false;
     QString m_offlineDosyaAdi;

@@ -174,6 +174,20 @@ private slots:
                 QVERIFY2(!g->isEnabled(), qPrintable(g->text()));
         QCOMPARE(a->komutGirdileri(Komut::PersonelKartlari).size(), 3); // nav bar, toolbar, menu
         QVERIFY(a->veriTransferiDugmesi->isHidden());
+
+        // The SQL console runs any statement: only a user with program rights reaches it, even
+        // through an entry that something enabled.
+        QAction *sql = a->komutGirdileri(Komut::SqlIslemleri).value(0);
+        QVERIFY(sql);
+        QCOMPARE(sql->isEnabled(), rights == 1);
+        QString opened;
+        run.onOtherWindow = [&](QDialog *d) {
+            opened = d->objectName();
+            return int(QDialog::Rejected);
+        };
+        sql->setEnabled(true);
+        sql->trigger();
+        QCOMPARE(opened, rights == 1 ? QStringLiteral("SQLform") : QString());
     }
 
     void rememberedLoginKeepsNoPasswordInTheSettingsFile()
