@@ -10,8 +10,8 @@
 namespace
 {
 
-// Create statements of the upgrade. The tables are MyISAM (current servers know the clause only as
-// ENGINE=).
+// Create statements of the upgrade, written for MyISAM (current servers know the clause only as
+// ENGINE=); the engine of the settings takes its place when they run.
 const char *const createHareketTampon =
     "CREATE TABLE `hareket_tampon` (  `id` int(11) unsigned NOT NULL auto_increment,  `kartno` char(16) "
     "default NULL,  `tarih` date NOT NULL default \"0000-00-00\",  `saat` time default NULL,  `cihaz` "
@@ -173,8 +173,7 @@ void SchemaUpgrade::exec(const QString &sql)
 
 void SchemaUpgrade::createTable(const QString &table, const char *sql)
 {
-    if (!tableExists(table))
-        exec(QString::fromLatin1(sql));
+    if (!tableExists(table)) exec(withTableEngine(QString::fromLatin1(sql), m_engine));
 }
 
 void SchemaUpgrade::addColumn(const QString &table, const QString &column, const QString &definition)

@@ -3,12 +3,21 @@
 #include "inifile.h"
 #include "logging.h"
 
+#include <QFile>
+#include <QRegularExpression>
 #include <QSqlError>
 
 SqlError::SqlError(const QString &message, const QString &sql, int nativeCode)
     : std::runtime_error((message + QStringLiteral(" [") + sql + u']').toStdString()), m_message(message),
       m_sql(sql), m_code(nativeCode)
 {
+}
+
+SqlError SqlError::silent(const QString &reason)
+{
+    SqlError e(reason, QString());
+    e.m_silent = true;
+    return e;
 }
 
 bool SqlError::connectionLost() const
@@ -29,6 +38,22 @@ bool SqlError::connectionLost() const
     }
 }
 
+QString tableEngine(const QString &text)
+{
+    const QString t = text.trimmed();
+    for (const QString &engine : {QStringLiteral("MyISAM"), QStringLiteral("InnoDB")})
+        if (t.compare(engine, Qt::CaseInsensitive) == 0) return engine;
+    return QString();
+}
+
+QString withTableEngine(const QString &sql, const QString &engine)
+{
+    static const QRegularExpression clause(QStringLiteral("ENGINE\\s*=\\s*MyISAM\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    QString out = sql;
+    return out.replace(clause, QStringLiteral("ENGINE=") + engine);
+}
+
 ConnectionSettings ConnectionSettings::fromIni(const IniFile &ini, Program program)
 {
     ConnectionSettings s;
@@ -40,6 +65,7 @@ ConnectionSettings ConnectionSettings::fromIni(const IniFile &ini, Program progr
     s.password = ini.readString(QStringLiteral("login"), QStringLiteral("password"), s.password);
     s.port = ini.readInteger(QStringLiteral("login"), QStringLiteral("port"), 3306);
     s.socket = ini.readString(QStringLiteral("login"), QStringLiteral("socket"), QString());
+    s.engineSetting = ini.readString(QStringLiteral("login"), QStringLiteral("engine"), s.engineSetting);
     return s;
 }
 
@@ -53,6 +79,14 @@ static int nativeCode(const QSqlError &e)
 bool openConnection(QSqlDatabase &db, const ConnectionSettings &s, const QString &connectionName,
                     QString *error)
 {
+    if (s.engine().isEmpty()) {
+        // Refused before anything is created with an engine nobody chose.
+        if (error)
+            *error =
+                QStringLiteral("[login] engine=%1 is not a table engine of this system (MyISAM or InnoDB)")
+                    .arg(s.engineSetting);
+        return false;
+    }
     if (QSqlDatabase::contains(connectionName))
         db = QSqlDatabase::database(connectionName, false);
     else
@@ -161,4 +195,12 @@ void runSqlScript(const QSqlDatabase &db, const QString &script)
 {
     for (const QString &s : splitSqlScript(script))
         execSql(db, s);
+}
+
+void createBaseTables(const QSqlDatabase &db, const QString &engine)
+{
+    QFile f(QStringLiteral(":/yemekhane/sql/schema.sql"));
+    if (!f.open(QIODevice::ReadOnly))
+        throw SqlError(QStringLiteral("the base schema is not built in"), QString());
+    runSqlScript(db, withTableEngine(QString::fromUtf8(f.readAll()), engine));
 }

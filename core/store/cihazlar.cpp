@@ -38,4 +38,19 @@ void durumYaz(const QSqlDatabase &db, int cihazno, int durum)
     execSql(db, QStringLiteral("update cihazlar set durum = ? where cihazno = ?"), {durum, cihazno});
 }
 
+void bosalt(const QSqlDatabase &db)
+{
+    execSql(db, QStringLiteral("truncate cihazlar"));
+}
+
+void egsCihaziEkle(const QSqlDatabase &db, int n, int cihazadres)
+{
+    execSql(db,
+            QStringLiteral(
+                "insert into cihazlar (id, cihazadi, baglantitipi, cihazno, makineno, portno, baudrate, "
+                "ipadres, ipport, durum, cihazadres, aktif, denemesayisi) values(\"\", ?, \"1\", ?, "
+                "\"1\", \"1\", \"5\", \"192.168.1.201\", \"4370\", \"0\", ?, \"1\", \"0\")"),
+            {QStringLiteral("Cihaz%1").arg(n), n, cihazadres});
+}
+
 } // namespace store::cihazlar

@@ -4,10 +4,12 @@
 #include "logging.h"
 #include "panelargs.h"
 #include "panelprogram.h"
+#include "sonlandirma.h"
 #include "tekkopya.h"
 #include "tpanelform.h"
 
 #include <QApplication>
+#include <cstdio>
 #include <QSocketNotifier>
 #include <csignal>
 #include <sys/socket.h>
@@ -56,20 +58,8 @@ int main(int argc, char **argv)
     // exit, not quit: quit would first ask the window to close, which it refuses.
     QObject::connect(&program, &PanelProgram::bitti, &app, [] { QCoreApplication::exit(0); });
 
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) == 0) {
-        auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
-        QObject::connect(notifier, &QSocketNotifier::activated, &program, [&program] {
-            char b;
-            [[maybe_unused]] const ssize_t n = ::read(signalPipe[0], &b, 1);
-            program.kapanisiBaslat();
-        });
-        struct sigaction sa = {};
-        sa.sa_handler = onSignal;
-        sigemptyset(&sa.sa_mask);
-        sa.sa_flags = SA_RESTART;
-        sigaction(SIGTERM, &sa, nullptr);
-        sigaction(SIGINT, &sa, nullptr);
-    }
+    SonlandirmaSinyali sinyal;
+    QObject::connect(&sinyal, &SonlandirmaSinyali::geldi, &program, &PanelProgram::kapanisiBaslat);
 
     program.olustur();
     form.show();

@@ -2,6 +2,7 @@
 
 #include "cihazkolonlari.h"
 #include "datalar.h"
+#include "datasetcelleditor.h"
 #include "datasetnavigator.h"
 #include "dialogs.h"
 #include "panelprogram.h"
@@ -13,68 +14,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScopedValueRollback>
-#include <QStyledItemDelegate>
 #include <QSystemTrayIcon>
 #include <QTableView>
 #include <QVBoxLayout>
-
-namespace {
-
-// Typing in a cell holds the row in edit state, as the data module expects of a grid: a reader's
-// state update then does not reload the grid under the open editor, and the navigator's cancel
-// reverts the row. Committing the cell stores it (edit, set, post).
-class HucreDuzenleyici : public QStyledItemDelegate
-{
-public:
-    HucreDuzenleyici(Dataset &dataset, QObject *parent) : QStyledItemDelegate(parent), m_dataset(dataset)
-    {
-        connect(&dataset, &Dataset::stateChanged, this, [this](Dataset::State state) {
-            // Cancelled from the navigator while typing: the editor goes without storing its text.
-            if (state == Dataset::State::Browse && m_editor && !m_committing)
-                emit closeEditor(m_editor, QAbstractItemDelegate::RevertModelCache);
-        });
-    }
-
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
-                          const QModelIndex &index) const override
-    {
-        try {
-            m_dataset.setCurrentRow(index.row());
-            m_dataset.edit();
-        } catch (const SqlError &) {
-            return nullptr;
-        }
-        m_editor = QStyledItemDelegate::createEditor(parent, option, index);
-        return m_editor;
-    }
-
-    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
-    {
-        const QScopedValueRollback committing(m_committing, true);
-        QStyledItemDelegate::setModelData(editor, model, index);
-    }
-
-    void destroyEditor(QWidget *editor, const QModelIndex &index) const override
-    {
-        if (editor == m_editor)
-            m_editor = nullptr;
-        QStyledItemDelegate::destroyEditor(editor, index);
-        // Closed without storing (Escape): the row leaves edit state as it was.
-        if (m_dataset.state() == Dataset::State::Edit)
-            m_dataset.cancel();
-    }
-
-private:
-    Dataset &m_dataset;
-    mutable QPointer<QWidget> m_editor;
-    mutable bool m_committing = false;
-};
-
-} // namespace
 
 Tpanelform::Tpanelform(PanelProgram &program, Dialogs &dialogs, bool service, QWidget *parent)
     : QWidget(parent), m_program(program), m_dialogs(dialogs), m_service(service)
@@ -92,7 +36,7 @@ Tpanelform::Tpanelform(PanelProgram &program, Dialogs &dialogs, bool service, QW
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->verticalHeader()->hide();
-    m_grid->setItemDelegate(new HucreDuzenleyici(program.datalar().cihaztable, m_grid));
+    m_grid->setItemDelegate(new DatasetCellEditor(program.datalar().cihaztable, m_grid));
     auto arrangeColumns = [this, columns] {
         QHeaderView *h = m_grid->horizontalHeader();
         const QStringList &shown = CihazKolonlari::shownFields();

@@ -24,6 +24,12 @@ ConnectionSettings TestDatabase::serverSettings()
     return ConnectionSettings::fromIni(ini, Program::Manager);
 }
 
+QString TestDatabase::engine()
+{
+    const QString e = qEnvironmentVariable("YEMEKHANE_TEST_ENGINE");
+    return e.isEmpty() ? QStringLiteral("MyISAM") : e;
+}
+
 QString TestDatabase::sourcePath(const QString &relative)
 {
     return QStringLiteral(YEMEKHANE_SOURCE_DIR "/") + relative;
@@ -32,6 +38,11 @@ QString TestDatabase::sourcePath(const QString &relative)
 TestDatabase::TestDatabase(Schema schema)
 {
     m_settings = serverSettings();
+    m_settings.engineSetting = engine();
+    if (tableEngine(engine()).isEmpty()) {
+        m_error = QStringLiteral("YEMEKHANE_TEST_ENGINE=%1 is neither MyISAM nor InnoDB").arg(engine());
+        return;
+    }
     if (!QFile::exists(serverIniPath())) {
         m_error = QStringLiteral("no test server settings; run scripts/test");
         return;
@@ -52,7 +63,7 @@ TestDatabase::TestDatabase(Schema schema)
         execSql(m_db, QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4 COLLATE utf8mb4_turkish_ci")
                           .arg(m_name));
         execSql(m_db, QStringLiteral("USE `%1`").arg(m_name));
-        if (schema == Base) runFile(sourcePath(QStringLiteral("sql/schema.sql")));
+        if (schema == Base) createBaseTables(m_db, engine());
     } catch (const SqlError &e) {
         m_error = QString::fromUtf8(e.what());
         return;
@@ -65,6 +76,7 @@ TestDatabase::TestDatabase(Schema schema)
     ini.writeString(QStringLiteral("login"), QStringLiteral("user"), m_settings.user);
     ini.writeString(QStringLiteral("login"), QStringLiteral("password"), m_settings.password);
     ini.writeString(QStringLiteral("login"), QStringLiteral("database"), m_name);
+    ini.writeString(QStringLiteral("login"), QStringLiteral("engine"), engine());
     qputenv("YEMEKHANE_HOME", m_home.path().toLocal8Bit());
     m_ok = true;
 }
