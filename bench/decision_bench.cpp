@@ -12,6 +12,7 @@
 // decision.
 //
 // Prints a table per size and, as its last line, one JSON object with every figure.
+#include "benchcikti.h"
 #include "datalar.h"
 #include "inifile.h"
 #include "kartkontrol.h"
@@ -47,19 +48,6 @@ struct Kind {
     int count;
 };
 const Kind kinds[] = {{"credit", "A1", 1, 4000}, {"rights", "A2", 4001, 4000}, {"refused", "R8", 8001, 2000}};
-
-void out(const QString &line)
-{
-    std::fputs(line.toUtf8().constData(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
-
-[[noreturn]] void die(const QString &message)
-{
-    out(QJsonDocument(QJsonObject{{"error", message}}).toJson(QJsonDocument::Compact));
-    std::exit(1);
-}
 
 struct NullLink : ReaderLink {
     int passes = 0;

@@ -4,6 +4,13 @@
 
 #include <QDir>
 
+QString varsayilanKayitDosyasi(const QString &programFolder)
+{
+    // The fetch and the load must meet in one file: a default without the extension, as the
+    // fetch's own once was, would leave every fetched record unread.
+    return QDir(programFolder).filePath(QStringLiteral("tr500.txt"));
+}
+
 void Ayarlar::readBehaviour(const IniFile &ini, const QString &folder)
 {
     const QString a = QStringLiteral("ayarlar");
@@ -17,7 +24,7 @@ void Ayarlar::readBehaviour(const IniFile &ini, const QString &folder)
     denemesayisi = ini.readByte(a, QStringLiteral("denemesayisi"), 5);
     beklemesuresi = ini.readInteger(a, QStringLiteral("beklemesuresi"), 60);
     offline = ini.readBool(a, QStringLiteral("offline"), false);
-    FileName = ini.readString(a, QStringLiteral("FileName"), QDir(folder).filePath(QStringLiteral("tr500")));
+    FileName = ini.readString(a, QStringLiteral("FileName"), varsayilanKayitDosyasi(folder));
     Offline_HakKontrol = ini.readBool(a, QStringLiteral("Offline_HakKontrol"), false);
     girisemudahale = ini.readByte(a, QStringLiteral("girisemudahale"), 0);
     HareketSilLimit = ini.readInteger(a, QStringLiteral("HareketSilLimit"), 500);

@@ -6,6 +6,10 @@
 
 class IniFile;
 
+// The reader log file of the offline transfer when the settings name none: program folder +
+// "tr500.txt", for the fetch (`FileName`) and the load (`KayitYeri`) alike.
+QString varsayilanKayitDosyasi(const QString &programFolder);
+
 // The behaviour settings both programs read from the settings file at start-up, with the
 // defaults of their reading call sites.
 struct Ayarlar {
@@ -19,6 +23,7 @@ struct Ayarlar {
     int denemesayisi = 5;
     int beklemesuresi = 60;
     bool offline = false;
+    // The reader log file of the offline transfer.
     QString FileName;
     bool Offline_HakKontrol = false;
     int girisemudahale = 0;

@@ -59,6 +59,7 @@ Tdatalar::Tdatalar(Program program, IniFile *settings, Clock *clock, QObject *pa
 
 Tdatalar::~Tdatalar()
 {
+    emit birakiliyor();
     m_statements.clear();
     // Every copy of the connection goes before the connection is removed.
     for (Dataset *d : allDatasets()) {

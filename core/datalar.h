@@ -135,6 +135,8 @@ public:
     int cihazflag() const { return m_cihazflag; }
 
 signals:
+    // The data module is being released: windows drop their copies of the connection now.
+    void birakiliyor();
     // The MW reader window reloads its device list and poll table ("Güncelle").
     void mwGuncelleIstendi();
     // The MW reader window stops its poll timer.

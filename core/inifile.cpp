@@ -6,10 +6,7 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
-namespace
-{
-
-QString decodeSettings(const QByteArray &bytes)
+QString decodeText(const QByteArray &bytes)
 {
     QStringDecoder utf8(QStringDecoder::Utf8);
     QString text = utf8.decode(bytes);
@@ -19,6 +16,9 @@ QString decodeSettings(const QByteArray &bytes)
     if (turkish.isValid()) return turkish.decode(bytes);
     return QString::fromLatin1(bytes);
 }
+
+namespace
+{
 
 bool isSectionLine(const QString &line, QString *name)
 {
@@ -49,7 +49,7 @@ void IniFile::reload()
     m_crlf = false;
     QFile f(m_path);
     if (!f.open(QIODevice::ReadOnly)) return;
-    QString text = decodeSettings(f.readAll());
+    QString text = decodeText(f.readAll());
     if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
     m_crlf = text.contains(QLatin1String("\r\n"));
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));

@@ -48,6 +48,10 @@ private:
 // Parses decimal text as the settings reader does (optional sign, surrounding blanks allowed).
 bool parseIniInteger(const QString &text, int *value);
 
+// The text of a file: UTF-8, or the Turkish Windows code page of older installations when the
+// bytes are not valid UTF-8.
+QString decodeText(const QByteArray &bytes);
+
 // The program folder: $YEMEKHANE_HOME when set, else the folder of the executable.
 QString programFolder();
 

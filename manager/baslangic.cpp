@@ -1,5 +1,7 @@
 #include "baslangic.h"
 
+#include "aktarim/bilgilerial.h"
+#include "aktarim/tbilgilerialform.h"
 #include "datalar.h"
 #include "dialogs.h"
 #include "inifile.h"
@@ -13,6 +15,7 @@
 #include "tkullaniciform.h"
 #include "tparametreform.h"
 #include "tpersonelform.h"
+#include "tsqlform.h"
 
 #include <QApplication>
 #include <QDir>
@@ -55,6 +58,7 @@ void Baslangic::olustur()
     m_bolumform = new Tbolumform(datalar, m_dialogs, m_anaform.get());
     m_kullaniciform = new Tkullaniciform(datalar, m_dialogs, m_anaform.get());
     m_anaform->setKullaniciform(m_kullaniciform);
+    m_sqlform = new TSQLform(datalar, m_dialogs, m_klasor, m_anaform.get());
     girdileriBagla();
 
     const IniFile &ini = m_anaform->ayarDosyasi();
@@ -63,11 +67,21 @@ void Baslangic::olustur()
     if (m_cihazmodel == 0) {
         m_offline = ini.readBool(QStringLiteral("ayarlar"), QStringLiteral("offline"), false);
         m_offlineDosyaAdi = ini.readString(QStringLiteral("ayarlar"), QStringLiteral("FileName"),
-                                           QDir(m_klasor).filePath("tr500"));
+                                           varsayilanKayitDosyasi(m_klasor));
     }
     // The reader window of the family is created here: 0 SDK readers (with the log transfer
     // window when offline), 1 EGS, 2 MW; any other value drives no readers.
     m_anaform->setCihazmodel(m_cihazmodel, m_offline);
+    if (m_cihazmodel == 0 && m_offline) {
+        m_bilgilerial = new Bilgilerial(datalar, m_dialogs, *datalar.clock(), m_anaform.get());
+        m_bilgilerialform = new Tbilgilerialform(*m_bilgilerial, m_dialogs, m_anaform.get());
+        QObject::connect(m_anaform.get(), &Tanaform::veriModuluBirakilacak, m_bilgilerial,
+                         &Bilgilerial::birak);
+        Tanaform *ana = m_anaform.get();
+        ana->komutBagla(Tanaform::Komut::VeriTransferi, [this, ana] {
+            if (ana->datalar()) m_dialogs.exec(m_bilgilerialform);
+        });
+    }
     m_okuyucu =
         OkuyucuPenceresi::olustur(m_cihazmodel, {datalar, m_dialogs, m_hesapform, m_anaform.get(),
                                                  [a = m_anaform.get()] { return a->programYetkisi(); }});
@@ -98,6 +112,9 @@ void Baslangic::girdileriBagla()
         if (!ana->datalar()) return;
         Tparametreform form(*ana->datalar(), m_dialogs, ana);
         m_dialogs.exec(&form);
+    });
+    ana->komutBagla(Komut::SqlIslemleri, [this, ana] {
+        if (ana->datalar()) m_dialogs.exec(m_sqlform);
     });
     const std::pair<Komut, KodTablosu> kodlar[] = {{Komut::SirketTanimlari, KodTablosu::Sirket},
                                                    {Komut::DepartmanTanimlari, KodTablosu::Departman},

@@ -3,12 +3,15 @@
 #include <QString>
 #include <memory>
 
+class Bilgilerial;
 class Dialogs;
+class Tbilgilerialform;
 class OkuyucuPenceresi;
 class Tanaform;
 class Tbolumform;
 class Thesapform;
 class Tpersonelform;
+class TSQLform;
 class Tkullaniciform;
 class TekKopya;
 
@@ -33,9 +36,13 @@ public:
     Thesapform *hesapform() const { return m_hesapform; }
     Tbolumform *bolumform() const { return m_bolumform; }
     Tkullaniciform *kullaniciform() const { return m_kullaniciform; }
+    TSQLform *SQLform() const { return m_sqlform; }
     int cihazmodel() const { return m_cihazmodel; }
     bool offline() const { return m_offline; }
     QString offlineDosyaAdi() const { return m_offlineDosyaAdi; }
+    // The offline transfer window (SDK readers with `offline` only; null otherwise).
+    Tbilgilerialform *bilgilerialform() const { return m_bilgilerialform; }
+    Bilgilerial *bilgilerial() const { return m_bilgilerial; }
     // The reader window of the family (EGS, MW); null for the others.
     OkuyucuPenceresi *okuyucuPenceresi() const { return m_okuyucu.get(); }
 
@@ -51,9 +58,12 @@ private:
     Thesapform *m_hesapform = nullptr;
     Tbolumform *m_bolumform = nullptr;
     Tkullaniciform *m_kullaniciform = nullptr;
+    TSQLform *m_sqlform = nullptr;
     int m_cihazmodel = 0;
     bool m_offline = false;
     QString m_offlineDosyaAdi;
+    Bilgilerial *m_bilgilerial = nullptr;
+    Tbilgilerialform *m_bilgilerialform = nullptr;
     // Goes before the main window, whose data module it uses.
     std::unique_ptr<OkuyucuPenceresi> m_okuyucu;
 };

@@ -34,6 +34,12 @@ namespace
 
 const QString uygulamaBasligi = QStringLiteral("Zanolira Dodorodir Sistemi");
 
+// Entries only a user with program rights reaches: the SQL console runs any statement.
+bool programYetkisiGerekir(Tanaform::Komut komut)
+{
+    return komut == Tanaform::Komut::SqlIslemleri;
+}
+
 } // namespace
 
 Tanaform::Tanaform(const QString &programKlasoru, Dialogs &dialogs, QWidget *parent)
@@ -54,8 +60,7 @@ Tanaform::Tanaform(const QString &programKlasoru, Dialogs &dialogs, QWidget *par
 
 Tanaform::~Tanaform()
 {
-    HareketTimer->stop();
-    m_datalar.reset();
+    veriModulunuBirak();
 }
 
 QAction *Tanaform::girdi(Komut komut, const QString &baslik, const QIcon &ikon)
@@ -263,16 +268,22 @@ void Tanaform::setCihazmodel(int cihazmodel, bool offline)
 
 void Tanaform::komutBagla(Komut komut, std::function<void()> islem)
 {
-    KomutBilgisi &k = m_komutlar[komut];
-    k.islem = std::move(islem);
+    m_komutlar[komut].islem = std::move(islem);
+    girdileriEtkinlestir(komut);
+}
+
+void Tanaform::girdileriEtkinlestir(Komut komut)
+{
+    const KomutBilgisi &k = m_komutlar[komut];
+    const bool etkin = k.islem && (!programYetkisiGerekir(komut) || m_programYetkisi == 1);
     for (QAction *a : std::as_const(k.girdiler))
-        a->setEnabled(bool(k.islem));
+        a->setEnabled(etkin);
 }
 
 void Tanaform::komutCalistir(Komut komut)
 {
     const std::function<void()> islem = m_komutlar.value(komut).islem;
-    if (!islem) return;
+    if (!islem || (programYetkisiGerekir(komut) && m_programYetkisi != 1)) return;
     try {
         islem();
     } catch (const SqlError &e) {
@@ -338,6 +349,7 @@ void Tanaform::FormShow()
     } else {
         m_programYetkisi = 0;
     }
+    girdileriEtkinlestir(Komut::SqlIslemleri);
     setWindowTitle(m_baslik);
     const Ayarlar &a = m_datalar->ayarlar;
     const std::pair<Komut, QString> tanimlar[] = {{Komut::SirketTanimlari, a.sirket},
@@ -445,6 +457,7 @@ void Tanaform::goster()
 void Tanaform::veriModulunuBirak()
 {
     HareketTimer->stop();
+    if (m_datalar) emit veriModuluBirakilacak();
     m_datalar.reset();
 }
 

@@ -65,7 +65,8 @@ public:
     bool offline() const { return m_offline; }
 
     // Gives a command its action and enables its entries (windows added later wire themselves
-    // here; a command without an action stays disabled).
+    // here; a command without an action stays disabled, and the SQL console's only for a user
+    // with program rights).
     void komutBagla(Komut komut, std::function<void()> islem);
     QList<QAction *> komutGirdileri(Komut komut) const { return m_komutlar.value(komut).girdiler; }
 
@@ -105,6 +106,8 @@ signals:
     void mwPenceresiniKapat();
     // The program ends (login refused or cancelled, no database, exit confirmed).
     void programSonlandi();
+    // The data module is about to be released: windows let go of its connection now.
+    void veriModuluBirakilacak();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -118,6 +121,7 @@ private:
     QAction *girdi(Komut komut, const QString &baslik, const QIcon &ikon = QIcon());
     void arayuzuKur();
     void komutCalistir(Komut komut);
+    void girdileriEtkinlestir(Komut komut);
     bool girisYap(int *programyetkisi);
     void okuyuculariCalistir();
     void veriModulunuBirak();

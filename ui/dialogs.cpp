@@ -87,13 +87,15 @@ bool ScriptedDialogs::question(QWidget *, const QString &caption, const QString 
     return answers.isEmpty() ? false : answers.takeFirst();
 }
 
-QString ScriptedDialogs::openFileName(QWidget *, const QString &, const QString &, const QString &)
+QString ScriptedDialogs::openFileName(QWidget *, const QString &, const QString &folder, const QString &filter)
 {
+    fileDialogs.append({folder, filter, false});
     return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
 }
 
-QString ScriptedDialogs::saveFileName(QWidget *, const QString &, const QString &, const QString &)
+QString ScriptedDialogs::saveFileName(QWidget *, const QString &, const QString &folder, const QString &filter)
 {
+    fileDialogs.append({folder, filter, true});
     return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
 }
 

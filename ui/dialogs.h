@@ -60,7 +60,15 @@ public:
         bool question;
     };
 
+    // A file dialog offered: where it started (folder or proposed file) and its filter.
+    struct FileAsked {
+        QString folder;
+        QString filter;
+        bool save;
+    };
+
     QList<Shown> shown;
+    QList<FileAsked> fileDialogs;
     QList<bool> answers;
     QStringList fileNames;
     // Fills in and closes a modal window; without a handler every window is rejected.

@@ -169,11 +169,25 @@ private slots:
                         Komut::DepartmanTanimlari, Komut::BolumTanimlari})
             for (QAction *g : a->komutGirdileri(k))
                 QVERIFY2(g->isEnabled(), qPrintable(g->text()));
-        for (Komut k : {Komut::Raporlar, Komut::Yardim, Komut::GuncellemeModulu})
+        for (Komut k : {Komut::Raporlar, Komut::Yardim, Komut::GuncellemeModulu, Komut::VeriTransferi})
             for (QAction *g : a->komutGirdileri(k))
                 QVERIFY2(!g->isEnabled(), qPrintable(g->text()));
         QCOMPARE(a->komutGirdileri(Komut::PersonelKartlari).size(), 3); // nav bar, toolbar, menu
         QVERIFY(a->veriTransferiDugmesi->isHidden());
+
+        // The SQL console runs any statement: only a user with program rights reaches it, even
+        // through an entry that something enabled.
+        QAction *sql = a->komutGirdileri(Komut::SqlIslemleri).value(0);
+        QVERIFY(sql);
+        QCOMPARE(sql->isEnabled(), rights == 1);
+        QString opened;
+        run.onOtherWindow = [&](QDialog *d) {
+            opened = d->objectName();
+            return int(QDialog::Rejected);
+        };
+        sql->setEnabled(true);
+        sql->trigger();
+        QCOMPARE(opened, rights == 1 ? QStringLiteral("SQLform") : QString());
     }
 
     void rememberedLoginKeepsNoPasswordInTheSettingsFile()
@@ -276,6 +290,18 @@ private slots:
         QVERIFY(!run.anaform()->veriTransferiDugmesi->isHidden());
         QCOMPARE(run.spyReaders->count(), 0); // no reader connection is attempted
         QCOMPARE(t.scalar("select count(*) from cihazlar where durum <> 0").toInt(), rights == 1 ? 0 : 2);
+
+        // The navigation entry opens the transfer window made at start-up.
+        QString opened;
+        run.onOtherWindow = [&opened](QDialog *d) {
+            opened = d->windowTitle();
+            return int(QDialog::Rejected);
+        };
+        const QList<QAction *> entries = run.anaform()->komutGirdileri(Komut::VeriTransferi);
+        QCOMPARE(entries.size(), 1);
+        QVERIFY(entries.first()->isEnabled());
+        entries.first()->trigger();
+        QCOMPARE(opened, QStringLiteral("Cihazdan Veri Transferi"));
     }
 
     void trimmingKeepsTheMovementListShort_data()

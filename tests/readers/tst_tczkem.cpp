@@ -219,6 +219,22 @@ private slots:
         QVERIFY(!z.fetchRecord(1, &v));
         QVERIFY(z.closeLog(1));
         QVERIFY(z.isConnected()); // the end of the log is an answer, not a fault
+
+        // The closing call clears what was fetched, and only that.
+        sim.send("log 1 7 0 2024-03-09 12:00");
+        sim.send("log 1 8 0 2024-03-09 12:01");
+        QVERIFY(sim.sync());
+        QVERIFY(z.readLog(1));
+        QVERIFY(z.logCount(1, 6, &count));
+        QCOMPARE(count, 2);
+        QVERIFY(z.fetchRecord(1, &v));
+        QCOMPARE(v[1], 7);
+        QVERIFY(z.closeLog(1));
+        QVERIFY(z.readLog(1));
+        QVERIFY(z.logCount(1, 6, &count));
+        QCOMPARE(count, 1);
+        QVERIFY(z.fetchRecord(1, &v));
+        QCOMPARE(v[1], 8);
     }
 
     void badInputClosesTheLink_data()

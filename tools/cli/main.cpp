@@ -6,12 +6,15 @@
 #include "kartkontrol.h"
 #include "output.h"
 #include "serve.h"
+#include "store/cihazlar.h"
+#include "veriaktarimi.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTextStream>
 
 namespace {
@@ -20,7 +23,8 @@ const char *const usage =
     "usage: yemekhane-cli create --ini PATH\n"
     "       yemekhane-cli upgrade --ini PATH\n"
     "       yemekhane-cli decide --ini PATH [--program manager|panel] [--family N] [--dry-run]\n"
-    "       yemekhane-cli serve --family 1|2 --ini PATH";
+    "       yemekhane-cli serve --family 1|2 --ini PATH\n"
+    "       yemekhane-cli transfer --ini PATH [--device N ...]";
 
 QStringList tablesOf(const QSqlDatabase &db)
 {
@@ -148,6 +152,85 @@ int decideCards(const QString &iniPath, Program program, int family, bool dryRun
     return status;
 }
 
+QJsonObject ozetJson(const AktarimOzeti &o)
+{
+    QJsonArray reasons;
+    for (auto it = o.reddedilen.cbegin(); it != o.reddedilen.cend(); ++it)
+        reasons.append(QJsonObject{{QStringLiteral("hata"), it.key()},
+                                   {QStringLiteral("reason"), VeriAktarimi::hataMetni(it.key())},
+                                   {QStringLiteral("count"), it.value()}});
+    QJsonArray devices;
+    for (const CihazSonucu &c : o.cihazlar) {
+        QJsonObject d{{QStringLiteral("device"), c.cihazno},
+                      {QStringLiteral("connected"), c.bagli},
+                      {QStringLiteral("count"), c.toplam},
+                      {QStringLiteral("fetched"), c.okunan},
+                      {QStringLiteral("written"), c.yazilan},
+                      {QStringLiteral("complete"), c.tamam},
+                      {QStringLiteral("cleared"), c.temizlendi}};
+        if (!c.hata.isEmpty()) d.insert(QStringLiteral("error"), c.hata);
+        devices.append(d);
+    }
+    return QJsonObject{
+        {QStringLiteral("fetched"), o.okunan},
+        {QStringLiteral("loaded"), o.yuklenen},
+        {QStringLiteral("written"), o.yazilan},
+        {QStringLiteral("rejected"), QJsonObject{{QStringLiteral("total"), o.reddedilenToplam()},
+                                                 {QStringLiteral("by_reason"), reasons}}},
+        {QStringLiteral("skipped"), QJsonObject{{QStringLiteral("total"), o.atlanan()},
+                                                {QStringLiteral("log"), o.atlananLog},
+                                                {QStringLiteral("buffer"), o.atlananTampon},
+                                                {QStringLiteral("passes"), o.atlananGecis}}},
+        {QStringLiteral("left"), o.kalan},
+        {QStringLiteral("devices"), devices},
+        {QStringLiteral("warnings"), QJsonArray::fromStringList(o.uyarilar)},
+        {QStringLiteral("timing_ms"), QJsonObject{{QStringLiteral("fetch"), o.fetchMs},
+                                                  {QStringLiteral("merge"), o.mergeMs},
+                                                  {QStringLiteral("load"), o.loadMs},
+                                                  {QStringLiteral("evaluation"), o.evalMs}}},
+    };
+}
+
+// The offline log transfer without its window: fetches the active readers (or the ones named,
+// whatever their `aktif`), loads and evaluates, and prints the summary. The program folder is the
+// folder of the settings file. Exit status 2 when a reader could not be fetched completely.
+int transfer(const QString &iniPath, const QList<int> &devices)
+{
+    IniFile ini(iniPath);
+    const QString folder = QFileInfo(iniPath).absolutePath();
+    QSqlDatabase db;
+    QString error;
+    const QString connection = QStringLiteral("cli-transfer");
+    if (!openConnection(db, ConnectionSettings::fromIni(ini, Program::Manager), connection, &error))
+        return fail(QStringLiteral("cannot connect to the database: ") + error);
+    int status = 0;
+    try {
+        QVector<AktarimCihazi> cihazlar;
+        QSqlQuery q = execSql(db, store::cihazlar::selectText(devices));
+        while (q.next()) {
+            AktarimCihazi c = AktarimCihazi::fromRecord(q.record());
+            if (!devices.isEmpty()) c.aktif = true;
+            cihazlar << c;
+        }
+        for (int d : devices)
+            if (std::none_of(cihazlar.cbegin(), cihazlar.cend(),
+                             [d](const AktarimCihazi &c) { return c.cihazno == d; }))
+                return fail(QStringLiteral("no device %1 in cihazlar").arg(d));
+        SystemClock clock;
+        VeriAktarimi aktarim(db, VeriAktarimi::ayarlariOku(ini, folder), clock);
+        const AktarimOzeti ozet = aktarim.aktar(cihazlar);
+        if (ozet.mesgul) return fail(QStringLiteral("another transfer is running on this database"));
+        printJson(ozetJson(ozet));
+        for (const CihazSonucu &c : ozet.cihazlar)
+            if (!c.tamam) status = 2;
+    } catch (const SqlError &e) {
+        status = fail(QString::fromUtf8(e.what()));
+    }
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(connection);
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -163,7 +246,9 @@ int main(int argc, char **argv)
     Program program = Program::Manager;
     int family = -1;
     bool dryRun = false;
+    QList<int> devices;
     const bool decide = command == QLatin1String("decide");
+    const bool transferCommand = command == QLatin1String("transfer");
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--ini") && i + 1 < args.size()) {
             iniPath = args[++i];
@@ -180,6 +265,11 @@ int main(int argc, char **argv)
                 return fail(QStringLiteral("--family takes a number from 0 to 255"));
         } else if (decide && args[i] == QLatin1String("--dry-run")) {
             dryRun = true;
+        } else if (transferCommand && args[i] == QLatin1String("--device") && i + 1 < args.size()) {
+            bool ok = false;
+            const int device = args[++i].toInt(&ok);
+            if (!ok) return fail(QStringLiteral("--device takes a device number"));
+            devices << device;
         } else {
             return fail(QStringLiteral("unknown argument: ") + args[i]);
         }
@@ -193,5 +283,7 @@ int main(int argc, char **argv)
         return upgrade(iniPath);
     if (decide)
         return decideCards(iniPath, program, family, dryRun);
+    if (transferCommand)
+        return transfer(iniPath, devices);
     return fail(QString::fromLatin1(usage));
 }

@@ -18,8 +18,9 @@ const char usage[] =
     "  card DEVICE ENROLL          a card is read (a negative number is an unreadable card)\n"
     "  cardtext DEVICE TEXT        a card is read, reported as text\n"
     "  door DEVICE EVENTTYPE       the door sensor reports\n"
-    "  log DEVICE ENROLL STATE YYYY-MM-DD HH:MM   adds an offline log record\n"
+    "  log DEVICE USER STATE YYYY-MM-DD HH:MM   adds an offline log record\n"
     "  drop DEVICE                 cuts the link\n"
+    "  cutafter DEVICE N           cuts the link instead of answering the N-th request from now on\n"
     "  noise DEVICE HEX...         sends raw bytes on the link\n"
     "  off DEVICE / on DEVICE      switches the reader off (no link, not listening) and on\n"
     "  ping                        answers {\"event\":\"pong\"}\n"
@@ -49,7 +50,8 @@ public:
             printEvent({{QStringLiteral("event"), QStringLiteral("pong")}});
             return;
         }
-        static const QStringList verbs{"card", "cardtext", "door", "log", "drop", "noise", "off", "on"};
+        static const QStringList verbs{"card",     "cardtext", "door", "log", "drop",
+                                       "cutafter", "noise",    "off",  "on"};
         if (!verbs.contains(verb)) {
             error(QStringLiteral("bad command: %1").arg(trimmed));
             return;
@@ -74,16 +76,18 @@ public:
             r->cardText(trimmed.section(QRegularExpression(QStringLiteral("\\s+")), 2));
         } else if (verb == QLatin1String("door") && w.size() == 3 && integer(2, &a)) {
             r->door(a);
-        } else if (verb == QLatin1String("log") && w.size() == 6 && integer(2, &a) && integer(3, &b)) {
+        } else if (verb == QLatin1String("log") && w.size() == 6 && integer(3, &b)) {
             const QDateTime when =
                 QDateTime::fromString(w[4] + u' ' + w[5], QStringLiteral("yyyy-MM-dd HH:mm"));
             if (!when.isValid()) {
                 error(QStringLiteral("bad date or time in: %1").arg(trimmed));
                 return;
             }
-            r->addLog(a, b, when);
+            r->addLog(w[2], b, when);
         } else if (verb == QLatin1String("drop") && w.size() == 2) {
             r->drop();
+        } else if (verb == QLatin1String("cutafter") && w.size() == 3 && integer(2, &a) && a >= 0) {
+            r->cutAfter(a);
         } else if (verb == QLatin1String("noise") && w.size() >= 3) {
             const QString hex = w.mid(2).join(QString());
             const QByteArray bytes = QByteArray::fromHex(hex.toLatin1());

@@ -186,6 +186,10 @@ QJsonObject SimReader::displayJson() const
 // Every effect is printed before the answer leaves, so whoever got the answer finds the line there.
 void SimReader::handle(const wire::Frame &q)
 {
+    if (m_cutAfter > 0 && --m_cutAfter == 0) {
+        drop(); // this request gets no answer
+        return;
+    }
     const char *layout = wire::requestLayout(q.code);
     if (!layout) {
         reply(q, {0}); // an operation this reader does not know
@@ -282,17 +286,25 @@ void SimReader::handle(const wire::Frame &q)
         const QDate d = r.when.date();
         const QTime t = r.when.time();
         if (q.code == wire::OpRecordFetch)
-            reply(q, {1, 0, r.enroll, 0, 0, r.state, d.year(), d.month(), d.day(), t.hour(), t.minute()});
+            reply(q, {1, 0, r.enroll.toInt(), 0, 0, r.state, d.year(), d.month(), d.day(), t.hour(),
+                      t.minute()});
         else
-            reply(q, {1, std::to_string(r.enroll), 0, r.state, d.year(), d.month(), d.day(), t.hour(),
+            reply(q, {1, r.enroll.toStdString(), 0, r.state, d.year(), d.month(), d.day(), t.hour(),
                       t.minute(), 0, 0});
         return;
     }
-    case wire::OpLogClose:
+    case wire::OpLogClose: {
+        // The records fetched since the log read are handed over: the reader forgets them. Records
+        // logged after the log read stay (the log only grows at its end).
+        const int cleared = int(std::min<qsizetype>(m_cursor, m_log.size()));
+        m_log.remove(0, cleared);
         m_reading.clear();
         m_cursor = 0;
+        print(QStringLiteral("logclose"),
+              {{QStringLiteral("cleared"), cleared}, {QStringLiteral("count"), int(m_log.size())}});
         reply(q, {1});
         return;
+    }
     default:
         reply(q, {0});
         return;
@@ -344,7 +356,7 @@ void SimReader::door(int eventType)
     print(QStringLiteral("sensor"), {{QStringLiteral("type"), eventType}, {QStringLiteral("sent"), sent}});
 }
 
-void SimReader::addLog(int enroll, int state, const QDateTime &when)
+void SimReader::addLog(const QString &enroll, int state, const QDateTime &when)
 {
     m_log.append({enroll, state, when});
     print(QStringLiteral("log"), {{QStringLiteral("count"), int(m_log.size())}});
@@ -359,6 +371,12 @@ void SimReader::drop()
         m_mask = 0;
         print(QStringLiteral("disconnected"));
     }
+}
+
+void SimReader::cutAfter(int requests)
+{
+    m_cutAfter = std::max(requests, 0);
+    print(QStringLiteral("cutafter"), {{QStringLiteral("requests"), m_cutAfter}});
 }
 
 void SimReader::noise(const QByteArray &bytes)

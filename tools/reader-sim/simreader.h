@@ -45,15 +45,18 @@ public:
     void card(int enroll);
     void cardText(const QString &text);
     void door(int eventType);
-    void addLog(int enroll, int state, const QDateTime &when);
+    // The user may be any text without blanks; the numeric fetch reports 0 for one that is no number.
+    void addLog(const QString &enroll, int state, const QDateTime &when);
     void drop();
+    // Cuts the link instead of answering the n-th request from now on (0: never).
+    void cutAfter(int requests);
     void noise(const QByteArray &bytes);
     void switchOff();
     bool switchOn(QString *error);
 
 private:
     struct LogRecord {
-        int enroll;
+        QString enroll;
         int state;
         QDateTime when;
     };
@@ -80,4 +83,5 @@ private:
     QVector<LogRecord> m_log;
     QVector<LogRecord> m_reading; // the log as it stood at the program's log read
     int m_cursor = 0;
+    int m_cutAfter = 0;
 };

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QVector>
+
+// The SQL of the meal periods `yemek_ogun`.
+namespace store::yemek_ogun
+{
+
+struct Ogun {
+    qint64 id = 0;
+    QString basla; // "hh:mm:ss"; empty for null
+    QString bitis;
+    bool ucretVar = false; // `ucret` is not null
+    int ucret = 0;         // which of the holder's prices a meal costs
+};
+
+// Every period, in the server's order.
+QVector<Ogun> hepsi(const QSqlDatabase &db);
+
+} // namespace store::yemek_ogun
