@@ -9,23 +9,7 @@
 #include "tpanelform.h"
 
 #include <QApplication>
-#include <cstdio>
-#include <QSocketNotifier>
-#include <csignal>
-#include <sys/socket.h>
-#include <unistd.h>
-
-namespace {
-
-int signalPipe[2] = {-1, -1};
-
-void onSignal(int)
-{
-    const char b = 1;
-    [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &b, 1);
-}
-
-} // namespace
+#include <QLoggingCategory>
 
 int main(int argc, char **argv)
 {
