@@ -249,6 +249,9 @@ private slots:
         ini.writeString("login", "port", "1");
         PanelProgram program(PanelArgs::parse({"retry"}), t.iniPath());
         QSignalSpy state(&program, &PanelProgram::baglantiDurumu);
+        // A warning, so on the log even where the panel's category is not turned on.
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("^Veritabanına bağlanılamadı: .+ \\(50 ms'de bir yeniden denenecek\\)$"));
         program.olustur(50);
         QVERIFY(!program.isConnected());
         QCOMPARE(state.count(), 1);
