@@ -1,5 +1,6 @@
 #include "sqlislemleri.h"
 
+#include "store/tablo.h"
 #include "datalar.h"
 #include "dialogs.h"
 #include "inifile.h"
@@ -34,13 +35,6 @@ const Aktarim aktarimlar[] = {
 };
 
 // A table name from the server's list, as an identifier.
-QString tabloAdi(const QString &ad)
-{
-    QString a = ad;
-    a.replace(u'`', QLatin1String("``"));
-    return u'`' + a + u'`';
-}
-
 ColumnType sutunTuru(QMetaType::Type t)
 {
     switch (t) {
@@ -390,13 +384,12 @@ void SqlIslemleri::tabloAc()
     try {
         IslemAlanTablo.close();
         IslemAlanTablo.setDatabase(m_datalar.baglanti);
-        IslemAlanTablo.setSql(QStringLiteral("show fields from ") + tabloAdi(ad));
+        IslemAlanTablo.setSql(store::tablo::alanlar(ad));
         IslemAlanTablo.open();
         IslemVeriTablo.close();
         IslemVeriTablo.setDatabase(m_datalar.baglanti);
         // The grid holds the first rows only; an export reads the whole table.
-        IslemVeriTablo.setSql(QStringLiteral("select * from ") + tabloAdi(ad) + QStringLiteral(" limit ") +
-                              QString::number(veriSiniri));
+        IslemVeriTablo.setSql(store::tablo::ilkSatirlar(ad, veriSiniri));
         IslemVeriTablo.setTable(ad);
         IslemVeriTablo.open();
     } catch (const SqlError &e) {
@@ -484,8 +477,7 @@ void SqlIslemleri::Dosyayaaktar(Kaynak kaynak, int tur)
     }
     // The table's rows come from the server again, as it sends them; named with its database, as
     // the console's own connection may have been moved to another one ("use").
-    const QString sql = QStringLiteral("select * from ") + tabloAdi(m_datalar.baglanti.databaseName()) +
-                        u'.' + tabloAdi(m_tablo);
+    const QString sql = store::tablo::tumSatirlar(m_datalar.baglanti.databaseName(), m_tablo);
     m_isci->is([sql, bicim, yol](Isci &isci) {
         IsSonucu s;
         auto yazici = createWriter(bicim, yol);
