@@ -4,6 +4,7 @@
 #include "store/hareketler.h"
 #include "store/personel_kartlari.h"
 
+#include "denetim.h"
 #include "guncelleme.h"
 #include "inifile.h"
 #include "kullanicilar.h"
@@ -54,6 +55,12 @@ Tdatalar::Tdatalar(Program program, IniFile *settings, Clock *clock, QObject *pa
     konturtable.setMaster(&PersonelTable);
     kapiyetkitable.setMaster(&PersonelTable);
     bindRules();
+    if (m_program == Program::Manager) {
+        m_denetim = std::make_unique<Denetim>(&baglanti, m_clock, QStringLiteral("yemekhane"));
+        for (Dataset *d : {&PersonelTable, &GirisCikisTable, &yemekplantable, &konturtable, &kapiyetkitable,
+                           &oguntable, &sirkettable, &departmantable, &bolumtable, &usertable, &cihaztable})
+            m_denetim->izle(*d);
+    }
     DataModuleCreate();
 }
 

@@ -15,6 +15,7 @@
 #include <QSqlDatabase>
 #include <memory>
 
+class Denetim;
 class IniFile;
 class ReaderLink;
 
@@ -131,6 +132,10 @@ public:
     };
     QHash<int, SonKart> cihazSonKart;
 
+    // The trail of administrative changes the management program's datasets write; null in the
+    // panel program.
+    Denetim *denetim() const { return m_denetim.get(); }
+
     // Marks a new device row: 1 after a new record, 3 after its first save, 0 otherwise.
     int cihazflag() const { return m_cihazflag; }
 
@@ -165,4 +170,5 @@ private:
     bool m_baglantiKoptu = false;
     ReaderLink *m_readerLink = nullptr;
     QHash<QByteArray, std::shared_ptr<Statement>> m_statements;
+    std::unique_ptr<Denetim> m_denetim;
 };

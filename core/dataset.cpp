@@ -150,7 +150,7 @@ QString Dataset::selectText() const
 QVariantList Dataset::selectValues() const
 {
     if (!m_master)
-        return {};
+        return m_parameters;
     QVariant v = m_master->value(m_masterField);
     if (!v.isValid())
         v = QVariant(QMetaType::fromType<int>()); // no master row: NULL matches nothing

@@ -64,6 +64,8 @@ public:
     // set with setTable.
     void setSql(const QString &sql);
     QString sql() const { return m_sql; }
+    // Values bound to the select's placeholders, in order (a dataset without a master).
+    void setParameters(const QVariantList &values) { m_parameters = values; }
     void setTable(const QString &table) { m_table = table; }
     QString table() const { return m_table; }
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
@@ -172,6 +174,7 @@ private:
     QPointer<Dataset> m_master;
     QList<QPointer<Dataset>> m_details;
     QVariantList m_loadedFor; // the master value the rows were read for
+    QVariantList m_parameters;
     QString m_detailField, m_masterField;
 
     QSqlRecord m_fields;

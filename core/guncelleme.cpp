@@ -3,6 +3,7 @@
 #include "kullanicilar.h"
 #include "logging.h"
 #include "sql.h"
+#include "store/degisiklikler.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -75,7 +76,7 @@ int SchemaUpgrade::level(int v1, int v2, int v3, int v4)
         int v[4];
         int level;
     };
-    static const Target targets[] = {{{4, 3, 0, 19}, 7}, {{4, 3, 0, 18}, 6}, {{4, 3, 0, 15}, 5},
+    static const Target targets[] = {{{4, 3, 0, 20}, 8}, {{4, 3, 0, 19}, 7}, {{4, 3, 0, 18}, 6}, {{4, 3, 0, 15}, 5},
                                      {{4, 3, 0, 14}, 4}, {{4, 2, 0, 9}, 3},   {{4, 2, 0, 1}, 2}};
     const int s[4] = {v1, v2, v3, v4};
     for (const Target &t : targets)
@@ -86,15 +87,15 @@ int SchemaUpgrade::level(int v1, int v2, int v3, int v4)
 
 void SchemaUpgrade::fromLevel(int level)
 {
-    if (level < 0 || level > 6)
+    if (level < 0 || level > lastStep)
         return;
-    for (int s = std::max(level, 1); s <= 6; ++s)
+    for (int s = std::max(level, 1); s <= lastStep; ++s)
         step(s);
 }
 
 void SchemaUpgrade::step(int step)
 {
-    if (step < 1 || step > 6)
+    if (step < 1 || step > lastStep)
         return;
     m_step = step;
     m_log.steps << step;
@@ -156,6 +157,11 @@ void SchemaUpgrade::step(int step)
         addIndex(QStringLiteral("hareketler"), QStringLiteral("tarih_saat"), QStringLiteral("`tarih`, `saat`"));
         addIndex(QStringLiteral("cihazlar"), QStringLiteral("cihazno"), QStringLiteral("`cihazno`"));
         setVersion(4, 3, 0, 19);
+        break;
+    case 7:
+        // The trail of administrative changes.
+        createTable(QStringLiteral("degisiklikler"), store::degisiklikler::createText);
+        setVersion(4, 3, 0, 20);
         break;
     }
 }

@@ -33,7 +33,8 @@ public:
 
     // Reads the stored version and runs the steps it lacks.
     void run();
-    // The level of a stored version: 0 and 1 run every step, 2..6 the steps from there, 7 none.
+    static constexpr int lastStep = 7;
+    // The level of a stored version: 0 and 1 run every step, 2..7 the steps from there, 8 none.
     static int level(int v1, int v2, int v3, int v4);
     void fromLevel(int level);
     void step(int step);

@@ -3,6 +3,8 @@
 #include "aktarim/bilgilerial.h"
 #include "aktarim/tbilgilerialform.h"
 #include "datalar.h"
+#include "denetim/degisiklikkayitlari.h"
+#include "denetim/tdegisiklikform.h"
 #include "dialogs.h"
 #include "inifile.h"
 #include "okuyucupenceresi.h"
@@ -115,6 +117,13 @@ void Baslangic::girdileriBagla()
     });
     ana->komutBagla(Komut::SqlIslemleri, [this, ana] {
         if (ana->datalar()) m_dialogs.exec(m_sqlform);
+    });
+    ana->komutBagla(Komut::DegisiklikKayitlari, [this, ana] {
+        Tdatalar *datalar = ana->datalar();
+        if (!datalar) return;
+        DegisiklikKayitlari kayitlar(*datalar, m_dialogs, *datalar->clock());
+        TDegisiklikform form(kayitlar, m_dialogs, ana);
+        m_dialogs.exec(&form);
     });
     const std::pair<Komut, KodTablosu> kodlar[] = {{Komut::SirketTanimlari, KodTablosu::Sirket},
                                                    {Komut::DepartmanTanimlari, KodTablosu::Departman},

@@ -1,6 +1,7 @@
 #include "giris.h"
 
 #include "datalar.h"
+#include "denetim.h"
 #include "inifile.h"
 #include "kullanicilar.h"
 
@@ -53,5 +54,6 @@ Giris::Cikti Giris::onayla(const Girdi &girdi)
         jetonSil(m_datalar.baglanti, karar.kullaniciId);
     c.sonuc = Sonuc::Kabul;
     c.programyetkisi = karar.programyetkisi;
+    if (Denetim *d = m_datalar.denetim()) d->setKullanici(girdi.kullaniciadi);
     return c;
 }

@@ -34,10 +34,11 @@ namespace
 
 const QString uygulamaBasligi = QStringLiteral("Zanolira Dodorodir Sistemi");
 
-// Entries only a user with program rights reaches: the SQL console runs any statement.
+// Entries only a user with program rights reaches: the SQL console runs any statement; the
+// change trail shows what every user changed.
 bool programYetkisiGerekir(Tanaform::Komut komut)
 {
-    return komut == Tanaform::Komut::SqlIslemleri;
+    return komut == Tanaform::Komut::SqlIslemleri || komut == Tanaform::Komut::DegisiklikKayitlari;
 }
 
 } // namespace
@@ -98,6 +99,7 @@ void Tanaform::arayuzuKur()
     ayar->addSeparator();
     ayar->addAction(girdi(Komut::VeritabaniGuncelleme, QStringLiteral("Veritabanı Güncelleme")));
     ayar->addAction(girdi(Komut::SqlIslemleri, QStringLiteral("SQL İşlemleri")));
+    ayar->addAction(girdi(Komut::DegisiklikKayitlari, QStringLiteral("Değişiklik Kayıtları")));
     QMenu *pdks = menuBar()->addMenu(QStringLiteral("PDKS bağlantısı"));
     pdks->addAction(girdi(Komut::PersonelEsitle, QStringLiteral("Personelleri Eşitle")));
     QMenu *rapor = menuBar()->addMenu(QStringLiteral("Raporlar"));

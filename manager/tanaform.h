@@ -34,6 +34,7 @@ public:
         Kullanicilar,
         VeritabaniGuncelleme,
         SqlIslemleri,
+        DegisiklikKayitlari,
         PersonelEsitle,
         SirketTanimlari,
         DepartmanTanimlari,

@@ -231,3 +231,18 @@ CREATE TABLE IF NOT EXISTS `silinen_kapiyetkileri` (
   `yetki` tinyint(4) default '0',
   PRIMARY KEY (`id`)
 ) ENGINE=MyISAM;
+
+CREATE TABLE IF NOT EXISTS `degisiklikler` (
+  `id` int(11) unsigned NOT NULL auto_increment,
+  `zaman` datetime NOT NULL,
+  `kullanici` varchar(50) default NULL,
+  `program` varchar(20) default NULL,
+  `tablo` varchar(64) NOT NULL,
+  `kayit_id` int(11) unsigned default NULL,
+  `kartno` varchar(16) default NULL,
+  `islem` varchar(10) NOT NULL,
+  `degerler` mediumtext,
+  PRIMARY KEY (`id`),
+  KEY `zaman` (`zaman`),
+  KEY `kartno` (`kartno`)
+) ENGINE=MyISAM;

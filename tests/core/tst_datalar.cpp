@@ -28,6 +28,7 @@ void makeLegacy(const TestDatabase &t, int firstStep)
         drops << "alter table users modify sifre varchar(20) default NULL"
               << "alter table users drop jetonozeti"
               << "alter table personel_giriscikis drop index personel_tarih";
+    if (firstStep <= 7) drops << "drop table degisiklikler";
     for (const QString &s : drops)
         t.exec(s);
 }
@@ -75,17 +76,18 @@ private slots:
         QTest::addColumn<QString>("stored"); // "-" no version table, "" empty table
         QTest::addColumn<QList<int>>("steps");
         QTest::addColumn<QString>("after");
-        const QList<int> all{1, 2, 3, 4, 5, 6};
-        QTest::newRow("no version table") << "-" << all << "4.3.0.19";
-        QTest::newRow("empty version table") << "" << all << "4.3.0.19";
-        QTest::newRow("4.1.9.9") << "4.1.9.9" << all << "4.3.0.19";
-        QTest::newRow("4.2.0.1") << "4.2.0.1" << QList<int>{2, 3, 4, 5, 6} << "4.3.0.19";
-        QTest::newRow("4.2.0.8") << "4.2.0.8" << QList<int>{2, 3, 4, 5, 6} << "4.3.0.19";
-        QTest::newRow("4.2.0.9") << "4.2.0.9" << QList<int>{3, 4, 5, 6} << "4.3.0.19";
-        QTest::newRow("4.3.0.14") << "4.3.0.14" << QList<int>{4, 5, 6} << "4.3.0.19";
-        QTest::newRow("4.3.0.15") << "4.3.0.15" << QList<int>{5, 6} << "4.3.0.19";
-        QTest::newRow("4.3.0.18") << "4.3.0.18" << QList<int>{6} << "4.3.0.19";
-        QTest::newRow("4.3.0.19") << "4.3.0.19" << QList<int>{} << "4.3.0.19";
+        const QList<int> all{1, 2, 3, 4, 5, 6, 7};
+        QTest::newRow("no version table") << "-" << all << "4.3.0.20";
+        QTest::newRow("empty version table") << "" << all << "4.3.0.20";
+        QTest::newRow("4.1.9.9") << "4.1.9.9" << all << "4.3.0.20";
+        QTest::newRow("4.2.0.1") << "4.2.0.1" << QList<int>{2, 3, 4, 5, 6, 7} << "4.3.0.20";
+        QTest::newRow("4.2.0.8") << "4.2.0.8" << QList<int>{2, 3, 4, 5, 6, 7} << "4.3.0.20";
+        QTest::newRow("4.2.0.9") << "4.2.0.9" << QList<int>{3, 4, 5, 6, 7} << "4.3.0.20";
+        QTest::newRow("4.3.0.14") << "4.3.0.14" << QList<int>{4, 5, 6, 7} << "4.3.0.20";
+        QTest::newRow("4.3.0.15") << "4.3.0.15" << QList<int>{5, 6, 7} << "4.3.0.20";
+        QTest::newRow("4.3.0.18") << "4.3.0.18" << QList<int>{6, 7} << "4.3.0.20";
+        QTest::newRow("4.3.0.19") << "4.3.0.19" << QList<int>{7} << "4.3.0.20";
+        QTest::newRow("4.3.0.20") << "4.3.0.20" << QList<int>{} << "4.3.0.20";
         QTest::newRow("5.0.0.0") << "5.0.0.0" << QList<int>{} << "5.0.0.0";
     }
     void upgradeRunsTheStepsOfTheStoredVersion()
@@ -95,7 +97,7 @@ private slots:
         QFETCH(QString, after);
         TestDatabase t;
         REQUIRE_DB(t);
-        makeLegacy(t, steps.isEmpty() ? 7 : steps.first());
+        makeLegacy(t, steps.isEmpty() ? 8 : steps.first());
         if (stored != "-")
             storeVersion(t, stored);
         {
@@ -183,12 +185,12 @@ private slots:
         QVERIFY(m.datalar.baglantikur());
         QCOMPARE(m.datalar.upgradeFailures().size(), 0);
         // Every step again over the finished schema (as the menu's step one does for the first).
-        for (int step = 1; step <= 6; ++step)
+        for (int step = 1; step <= SchemaUpgrade::lastStep; ++step)
             m.datalar.VeritabaniUpdate(step);
         for (const UpgradeFailure &f : m.datalar.upgradeFailures())
             qWarning("step %d: %s: %s", f.step, qPrintable(f.statement), qPrintable(f.error));
         QCOMPARE(m.datalar.upgradeFailures().size(), 0);
-        QCOMPARE(m.datalar.storedVersion(), QStringLiteral("4.3.0.19"));
+        QCOMPARE(m.datalar.storedVersion(), QStringLiteral("4.3.0.20"));
     }
 
     void statementsAreKeptByTheirText()
@@ -221,8 +223,8 @@ private slots:
         }
         Module m(t);
         QVERIFY(m.datalar.baglantikur());
-        QCOMPARE(m.datalar.stepsRun(), (QList<int>{2, 3, 4, 5, 6}));
-        QCOMPARE(m.datalar.storedVersion(), QStringLiteral("4.3.0.19"));
+        QCOMPARE(m.datalar.stepsRun(), (QList<int>{2, 3, 4, 5, 6, 7}));
+        QCOMPARE(m.datalar.storedVersion(), QStringLiteral("4.3.0.20"));
         QCOMPARE(t.scalar("select aktif from cihazlar").toInt(), 0);
     }
 

@@ -1,3 +1,5 @@
+#include "datalar.h"
+#include "denetim.h"
 #include "inifile.h"
 #include "testdb.h"
 
@@ -43,8 +45,8 @@ private slots:
         Run r = cli({"upgrade", "--ini", t.iniPath()});
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.lines.size(), 1);
-        QCOMPARE(r.lines[0]["version"].toString(), QStringLiteral("4.3.0.19"));
-        QCOMPARE(r.lines[0]["steps"].toArray(), (QJsonArray{1, 2, 3, 4, 5, 6}));
+        QCOMPARE(r.lines[0]["version"].toString(), QStringLiteral("4.3.0.20"));
+        QCOMPARE(r.lines[0]["steps"].toArray(), (QJsonArray{1, 2, 3, 4, 5, 6, 7}));
         QCOMPARE(t.scalar("select count(*) from hareketler").toInt(), 1);
         QCOMPARE(t.scalar("select count(*) from users").toInt(), 1);
         QCOMPARE(r.lines[0]["failed"].toArray(), QJsonArray());
@@ -96,7 +98,7 @@ private slots:
         t.exec("drop table cihazlar");
         const Run r = cli({"upgrade", "--ini", t.iniPath()});
         QCOMPARE(r.exitCode, 0);
-        QCOMPARE(r.lines[0]["version"].toString(), QStringLiteral("4.3.0.19"));
+        QCOMPARE(r.lines[0]["version"].toString(), QStringLiteral("4.3.0.20"));
         const QJsonArray failed = r.lines[0]["failed"].toArray();
         QCOMPARE(failed.size(), 3); // two columns of step 1, one index of step 6
         for (const QJsonValue &f : failed) {
@@ -105,6 +107,44 @@ private slots:
         }
         QCOMPARE(failed[0]["step"].toInt(), 1);
         QCOMPARE(failed[2]["step"].toInt(), 6);
+    }
+
+    // The change trail as JSON lines, oldest first, for a card and from a day on.
+    void auditPrintsTheTrail()
+    {
+        TestDatabase t;
+        REQUIRE_DB(t);
+        t.exec("insert into personel_kartlari (id, kartno, adi, ucret1) values (1, '100', 'Ali', 2), "
+               "(2, '200', 'Veli', 2)");
+        {
+            IniFile ini(t.iniPath());
+            FixedClock clock{QDateTime(QDate(2024, 3, 5), QTime(9, 30))};
+            Tdatalar d(Program::Manager, &ini, &clock);
+            QVERIFY(d.baglantikur());
+            d.denetim()->setKullanici("ayşe");
+            for (int id : {1, 2, 1}) {
+                QVERIFY(d.PersonelTable.locate("id", id));
+                d.PersonelTable.setValue("ucret1", d.PersonelTable.value("ucret1").toDouble() + 1);
+                d.PersonelTable.post();
+            }
+            clock.set(QDateTime(QDate(2024, 3, 6), QTime(8, 0)));
+            d.PersonelTable.setValue("adi", "Ali Rıza");
+            d.PersonelTable.post();
+        }
+        Run r = cli({"audit", "--ini", t.iniPath(), "--card", "100"});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.lines.size(), 3);
+        QCOMPARE(r.lines[0]["user"].toString(), QStringLiteral("ayşe"));
+        QCOMPARE(r.lines[0]["table"].toString(), QStringLiteral("personel_kartlari"));
+        QCOMPARE(r.lines[0]["kind"].toString(), QStringLiteral("update"));
+        QCOMPARE(r.lines[0]["row"].toInt(), 1);
+        QCOMPARE(r.lines[0]["time"].toString(), QStringLiteral("2024-03-05T09:30:00"));
+        QCOMPARE(r.lines[1]["values"].toObject()["ucret1"].toObject(), (QJsonObject{{"old", 3}, {"new", 4}}));
+        QCOMPARE(r.lines[2]["values"].toObject()["adi"].toObject()["new"].toString(), QStringLiteral("Ali Rıza"));
+        r = cli({"audit", "--ini", t.iniPath(), "--since", "2024-03-06"});
+        QCOMPARE(r.lines.size(), 1);
+        QCOMPARE(r.lines[0]["card"].toString(), QStringLiteral("100"));
+        QVERIFY(cli({"audit", "--ini", t.iniPath(), "--since", "5 March"}).exitCode != 0);
     }
 
     void errorsAreJsonWithNonZeroExit_data()

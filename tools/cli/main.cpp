@@ -7,10 +7,12 @@
 #include "output.h"
 #include "serve.h"
 #include "store/cihazlar.h"
+#include "store/degisiklikler.h"
 #include "veriaktarimi.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSqlQuery>
@@ -24,7 +26,8 @@ const char *const usage =
     "       yemekhane-cli upgrade --ini PATH\n"
     "       yemekhane-cli decide --ini PATH [--program manager|panel] [--family N] [--dry-run]\n"
     "       yemekhane-cli serve --family 1|2 --ini PATH\n"
-    "       yemekhane-cli transfer --ini PATH [--device N ...]";
+    "       yemekhane-cli transfer --ini PATH [--device N ...]\n"
+    "       yemekhane-cli audit --ini PATH [--since YYYY-MM-DD] [--card N]";
 
 // A new site's database: the database of the settings (when missing) and the base tables that
 // are missing, with the engine of the settings. The schema upgrade does the rest.
@@ -221,6 +224,39 @@ int transfer(const QString &iniPath, const QList<int> &devices)
     return status;
 }
 
+// The trail of administrative changes from `since` on (every row without it), for one card or
+// all, oldest first: one JSON object per row.
+int audit(const QString &iniPath, const QDate &since, const QString &card)
+{
+    IniFile ini(iniPath);
+    Tdatalar datalar(Program::Manager, &ini);
+    QString error;
+    if (!datalar.baglan(&error)) return fail(QStringLiteral("cannot connect to the database: ") + error);
+    try {
+        if (!datalar.TabloVarmi(QStringLiteral("degisiklikler")))
+            return fail(QStringLiteral("this database has no change trail yet: run yemekhane-cli upgrade"));
+        store::degisiklikler::Suzgec s;
+        s.baslangic = since;
+        s.kartno = card;
+        QSqlQuery q = execSql(datalar.baglanti, store::degisiklikler::secimMetni(s, Qt::AscendingOrder),
+                              store::degisiklikler::secimDegerleri(s));
+        while (q.next())
+            printJson(QJsonObject{
+                {QStringLiteral("id"), q.value(0).toLongLong()},
+                {QStringLiteral("time"), q.value(1).toDateTime().toString(Qt::ISODate)},
+                {QStringLiteral("user"), q.value(2).toString()},
+                {QStringLiteral("program"), q.value(3).toString()},
+                {QStringLiteral("table"), q.value(4).toString()},
+                {QStringLiteral("row"), q.value(5).isNull() ? QJsonValue() : QJsonValue(q.value(5).toLongLong())},
+                {QStringLiteral("card"), q.value(6).isNull() ? QJsonValue() : QJsonValue(q.value(6).toString())},
+                {QStringLiteral("kind"), q.value(7).toString()},
+                {QStringLiteral("values"), QJsonDocument::fromJson(q.value(8).toByteArray()).object()}});
+    } catch (const SqlError &e) {
+        return fail(QString::fromUtf8(e.what()));
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -239,6 +275,9 @@ int main(int argc, char **argv)
     QList<int> devices;
     const bool decide = command == QLatin1String("decide");
     const bool transferCommand = command == QLatin1String("transfer");
+    const bool auditCommand = command == QLatin1String("audit");
+    QDate since;
+    QString card;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--ini") && i + 1 < args.size()) {
             iniPath = args[++i];
@@ -260,6 +299,11 @@ int main(int argc, char **argv)
             const int device = args[++i].toInt(&ok);
             if (!ok) return fail(QStringLiteral("--device takes a device number"));
             devices << device;
+        } else if (auditCommand && args[i] == QLatin1String("--since") && i + 1 < args.size()) {
+            since = QDate::fromString(args[++i], Qt::ISODate);
+            if (!since.isValid()) return fail(QStringLiteral("--since takes a date as YYYY-MM-DD"));
+        } else if (auditCommand && args[i] == QLatin1String("--card") && i + 1 < args.size()) {
+            card = args[++i];
         } else {
             return fail(QStringLiteral("unknown argument: ") + args[i]);
         }
@@ -275,5 +319,6 @@ int main(int argc, char **argv)
         return decideCards(iniPath, program, family, dryRun);
     if (transferCommand)
         return transfer(iniPath, devices);
+    if (auditCommand) return audit(iniPath, since, card);
     return fail(QString::fromLatin1(usage));
 }
