@@ -35,7 +35,7 @@ TDegisiklikform::TDegisiklikform(DegisiklikKayitlari &kayitlar, Dialogs &dialogs
 {
     setObjectName(QStringLiteral("degisiklikform"));
     setWindowTitle(QStringLiteral("Değişiklik Kayıtları"));
-    resize(980, 560);
+    resize(1100, 560);
     kayitlar.setPencere(this);
 
     baslangicEdit = tarihKutusu();
@@ -72,7 +72,7 @@ TDegisiklikform::TDegisiklikform(DegisiklikKayitlari &kayitlar, Dialogs &dialogs
                          {}, {}});
     grid = new DatasetGrid(this);
     grid->setColumns(sutunlar);
-    grid->setColumnWeights({15, 9, 9, 12, 6, 8, 9, 40});
+    grid->setColumnWeights({18, 8, 10, 15, 5, 7, 10, 27});
     grid->onError = [this, &dialogs](const SqlError &e) { dialogs.sqlError(this, e); };
 
     auto *suzgec = new QHBoxLayout;
