@@ -124,7 +124,8 @@ Ttopluislemform::Ttopluislemform(Tdatalar &datalar, Dialogs &dialogs, QWidget *p
     duzen->addLayout(dugmeler);
     duzen->addWidget(ilerleme);
     duzen->setSizeConstraint(QLayout::SetFixedSize);
-    sayfalar->setMinimumWidth(460);
+    // Every tab's caption in sight.
+    sayfalar->setUsesScrollButtons(false);
 
     m_islem->setSecimAcici([this]() -> std::optional<QString> {
         TPersonelSecimForm form(m_datalar, this);

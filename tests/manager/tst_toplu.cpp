@@ -294,7 +294,10 @@ private slots:
         form.personellist->selectionModel()->select(
             form.personellist->model()->index(3, 1), QItemSelectionModel::Select | QItemSelectionModel::Rows);
         const QString resimler = qEnvironmentVariable("YEMEKHANE_SCREENSHOT_DIR");
-        if (!resimler.isEmpty()) QVERIFY(form.grab().save(resimler + "/personelsecim.png"));
+        if (!resimler.isEmpty()) {
+            QCoreApplication::processEvents(); // the labels' layout, after the showing
+            QVERIFY(form.grab().save(resimler + "/personelsecim.png"));
+        }
         form.tamam->click();
         QCOMPARE(form.result(), int(QDialog::Accepted));
         QCOMPARE(form.secimlistesi(), QString(R"(("2","3"))"));
