@@ -82,28 +82,35 @@ int main(int argc, char **argv)
         else if (args[i] == "--database" && hasValue)
             database = args[++i];
         else
-            die("usage: yemekhane-toplu-bench --ini PATH [--persons N] [--credit-persons N] [--database NAME]");
+            die("usage: yemekhane-toplu-bench --ini PATH [--persons N] [--credit-persons N] [--database "
+                "NAME]");
     }
-    if (iniPath.isEmpty() || !QFile::exists(iniPath)) die("--ini PATH names the private server's settings file");
+    if (iniPath.isEmpty() || !QFile::exists(iniPath))
+        die("--ini PATH names the private server's settings file");
     if (kisiler < 1 || kontorluler < 0) die("--persons takes a positive count, --credit-persons a count");
 
     ConnectionSettings server = ConnectionSettings::fromIni(IniFile(iniPath), Program::Manager);
     server.database.clear();
     QSqlDatabase admin;
     QString error;
-    if (!openConnection(admin, server, "toplu-bench-admin", &error)) die("cannot connect to the server: " + error);
+    if (!openConnection(admin, server, "toplu-bench-admin", &error))
+        die("cannot connect to the server: " + error);
     QTemporaryDir home;
     execSql(admin, QString("DROP DATABASE IF EXISTS `%1`").arg(database));
-    execSql(admin, QString("CREATE DATABASE `%1` CHARACTER SET utf8mb4 COLLATE utf8mb4_turkish_ci").arg(database));
+    execSql(admin,
+            QString("CREATE DATABASE `%1` CHARACTER SET utf8mb4 COLLATE utf8mb4_turkish_ci").arg(database));
     execSql(admin, QString("USE `%1`").arg(database));
     createBaseTables(admin, server.engine());
-    execSql(admin, "insert into yemek_ogun (id, ogun_adi, basla, bitis) values (1, 'Kahvaltı', '07:00', '09:30'), "
-                   "(2, 'Öğle', '11:30', '14:00')");
+    execSql(admin,
+            "insert into yemek_ogun (id, ogun_adi, basla, bitis) values (1, 'Kahvaltı', '07:00', '09:30'), "
+            "(2, 'Öğle', '11:30', '14:00')");
     // Rights holders, a tenth of them employed for part of the month; then the credit holders.
-    execSql(admin, QString("insert into personel_kartlari (kartno, adi, soyadi, giristarihi, cikistarihi, yemek_tip) "
-                           "select lpad(seq, 6, '0'), 'Ad', 'Soyad', if(seq mod 10 = 0, '2025-03-10', '2020-01-01'), "
-                           "if(seq mod 20 = 0, '2025-03-20', null), 0 from seq_1_to_%1")
-                       .arg(kisiler));
+    execSql(
+        admin,
+        QString("insert into personel_kartlari (kartno, adi, soyadi, giristarihi, cikistarihi, yemek_tip) "
+                "select lpad(seq, 6, '0'), 'Ad', 'Soyad', if(seq mod 10 = 0, '2025-03-10', '2020-01-01'), "
+                "if(seq mod 20 = 0, '2025-03-20', null), 0 from seq_1_to_%1")
+            .arg(kisiler));
     if (kontorluler > 0)
         execSql(admin, QString("insert into personel_kartlari (kartno, adi, soyadi, giristarihi, yemek_tip) "
                                "select concat('K', lpad(seq, 6, '0')), 'Ad', 'Soyad', '2020-01-01', 1 "

@@ -39,11 +39,12 @@ QVector<TopluKisi> topluKisiler(const QSqlDatabase &db, int yemekTip, const std:
             list << QString::number(id);
     const QString where = ids ? QStringLiteral("(id in (%1)) and (yemek_tip=?)").arg(list.join(u','))
                               : QStringLiteral("yemek_tip=?");
-    QSqlQuery q = execSql(db,
-                          QStringLiteral("select id, kartno, date_format(giristarihi, '%Y-%m-%d'), "
-                                         "date_format(cikistarihi, '%Y-%m-%d') from personel_kartlari where ") +
-                              where + QStringLiteral(" order by kartno"),
-                          {yemekTip});
+    QSqlQuery q =
+        execSql(db,
+                QStringLiteral("select id, kartno, date_format(giristarihi, '%Y-%m-%d'), "
+                               "date_format(cikistarihi, '%Y-%m-%d') from personel_kartlari where ") +
+                    where + QStringLiteral(" order by kartno"),
+                {yemekTip});
     QVector<TopluKisi> persons;
     while (q.next())
         persons.append(TopluKisi{q.value(0).toLongLong(), q.value(1).toString(),

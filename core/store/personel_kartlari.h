@@ -50,7 +50,8 @@ struct TopluKisi {
 
 // The persons of a bulk run, in card-number order: those eating on meal rights (`yemekTip` 0) or
 // on credits (1); all of them, or those of `ids` when given (an empty list gives nobody).
-QVector<TopluKisi> topluKisiler(const QSqlDatabase &db, int yemekTip, const std::optional<QList<qint64>> &ids);
+QVector<TopluKisi> topluKisiler(const QSqlDatabase &db, int yemekTip,
+                                const std::optional<QList<qint64>> &ids);
 
 // What the offline transfer needs of a holder.
 struct AktarimKarti {

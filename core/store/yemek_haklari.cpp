@@ -34,17 +34,22 @@ QVector<Hak> HakBulucu::kisinin(qint64 personelId)
 
 struct HakYazici::Komutlar {
     explicit Komutlar(const QSqlDatabase &db)
-        : ekle(db, QStringLiteral("insert into yemek_haklari (personel_id, tarihinden, tarihine, ogun_adi, miktar) "
-                                  "values (?, ?, ?, ?, ?)")),
-          icindekiler(db, QStringLiteral("delete from yemek_haklari where (personel_id=?) and (tarihinden>=?) "
-                                         "and (tarihine<=?) and (ogun_adi=?)")),
-          sonaTasan(db, QStringLiteral("update yemek_haklari set tarihinden=? where (personel_id=?) and "
-                                       "(tarihinden>=?) and (tarihine>?) and (tarihinden<=?) and (ogun_adi=?)")),
-          bastanTasan(db, QStringLiteral("update yemek_haklari set tarihine=? where (personel_id=?) and "
-                                         "(tarihinden<?) and (tarihine<=?) and (tarihine>=?) and (ogun_adi=?)")),
-          kapsayanlar(db, QStringLiteral("select id, date_format(tarihine, '%Y-%m-%d'), ogun_adi, miktar from "
-                                         "yemek_haklari where (personel_id=?) and (tarihinden<?) and "
-                                         "(tarihine>?) and (ogun_adi=?)")),
+        : ekle(db, QStringLiteral(
+                       "insert into yemek_haklari (personel_id, tarihinden, tarihine, ogun_adi, miktar) "
+                       "values (?, ?, ?, ?, ?)")),
+          icindekiler(db,
+                      QStringLiteral("delete from yemek_haklari where (personel_id=?) and (tarihinden>=?) "
+                                     "and (tarihine<=?) and (ogun_adi=?)")),
+          sonaTasan(db,
+                    QStringLiteral("update yemek_haklari set tarihinden=? where (personel_id=?) and "
+                                   "(tarihinden>=?) and (tarihine>?) and (tarihinden<=?) and (ogun_adi=?)")),
+          bastanTasan(db,
+                      QStringLiteral("update yemek_haklari set tarihine=? where (personel_id=?) and "
+                                     "(tarihinden<?) and (tarihine<=?) and (tarihine>=?) and (ogun_adi=?)")),
+          kapsayanlar(db,
+                      QStringLiteral("select id, date_format(tarihine, '%Y-%m-%d'), ogun_adi, miktar from "
+                                     "yemek_haklari where (personel_id=?) and (tarihinden<?) and "
+                                     "(tarihine>?) and (ogun_adi=?)")),
           kisalt(db, QStringLiteral("update yemek_haklari set tarihine=? where (id=?)"))
     {
     }
@@ -55,7 +60,8 @@ HakYazici::HakYazici(const QSqlDatabase &db) : m(std::make_unique<Komutlar>(db))
 
 HakYazici::~HakYazici() = default;
 
-void HakYazici::ekle(qint64 personelId, const QDate &tarihinden, const QDate &tarihine, qint64 ogun, qint64 miktar)
+void HakYazici::ekle(qint64 personelId, const QDate &tarihinden, const QDate &tarihine, qint64 ogun,
+                     qint64 miktar)
 {
     m->ekle.exec({personelId, tarihyaz(tarihinden), tarihyaz(tarihine), ogun, miktar});
 }

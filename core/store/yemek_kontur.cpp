@@ -28,7 +28,8 @@ QVector<Yukleme> GunBulucu::bul(qint64 personelId, const QDate &tarih)
 
 quint64 sifirlariSil(const QSqlDatabase &db)
 {
-    return quint64(std::max(execSql(db, QStringLiteral("delete from yemek_kontur where miktar = 0")).numRowsAffected(), 0));
+    return quint64(std::max(
+        execSql(db, QStringLiteral("delete from yemek_kontur where miktar = 0")).numRowsAffected(), 0));
 }
 
 } // namespace store::yemek_kontur

@@ -63,12 +63,12 @@ void PersonelSecim::FormShow()
     m_kisiler.clear();
     m_kisiler.reserve(kartlar.count());
     for (int r = 0; r < kartlar.count(); ++r)
-        m_kisiler.append(Kisi{kartlar.value(r, QStringLiteral("id")), kartlar.value(r, QStringLiteral("kartno")).toString(),
-                              kartlar.value(r, QStringLiteral("adi")).toString(),
-                              kartlar.value(r, QStringLiteral("soyadi")).toString(),
-                              kartlar.value(r, QStringLiteral("sirket_kod")),
-                              kartlar.value(r, QStringLiteral("departman_kod")),
-                              kartlar.value(r, QStringLiteral("bolum_kod"))});
+        m_kisiler.append(Kisi{
+            kartlar.value(r, QStringLiteral("id")), kartlar.value(r, QStringLiteral("kartno")).toString(),
+            kartlar.value(r, QStringLiteral("adi")).toString(),
+            kartlar.value(r, QStringLiteral("soyadi")).toString(),
+            kartlar.value(r, QStringLiteral("sirket_kod")), kartlar.value(r, QStringLiteral("departman_kod")),
+            kartlar.value(r, QStringLiteral("bolum_kod"))});
     emit yenilendi();
     DoFilter();
 }

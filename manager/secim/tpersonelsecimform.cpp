@@ -60,8 +60,8 @@ public:
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
-        static const char *const basliklar[] = {"id", "Kart No", "Adı", "Soyadı", "sirket_kod", "bolum_kod",
-                                                "departman_kod"};
+        static const char *const basliklar[] = {"id",         "Kart No",   "Adı",          "Soyadı",
+                                                "sirket_kod", "bolum_kod", "departman_kod"};
         if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 7)
             return QString::fromUtf8(basliklar[section]);
         return QAbstractTableModel::headerData(section, orientation, role);
@@ -87,7 +87,8 @@ private:
 } // namespace
 
 TPersonelSecimForm::TPersonelSecimForm(Tdatalar &datalar, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+    : QDialog(parent,
+              Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       m_secim(new PersonelSecim(datalar, this))
 {
     setObjectName(QStringLiteral("PersonelSecimForm"));

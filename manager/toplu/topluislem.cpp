@@ -27,7 +27,8 @@ qint64 miktarOku(const QString &metin)
 // Outside the employment dates on this day: before his entry, or after his exit.
 bool gunDisinda(const TopluKisi &k, const QDate &gun)
 {
-    return (k.giristarihi.isValid() && gun < k.giristarihi) || (k.cikistarihi.isValid() && gun > k.cikistarihi);
+    return (k.giristarihi.isValid() && gun < k.giristarihi) ||
+           (k.cikistarihi.isValid() && gun > k.cikistarihi);
 }
 
 } // namespace
@@ -93,7 +94,7 @@ bool TopluIslem::hazirla(Sekme sekme)
     const bool haklar = sekme == Sekme::HakVer || sekme == Sekme::HakSil;
     try {
         c->kisiler = store::personel_kartlari::topluKisiler(m_datalar.baglanti, haklar ? 0 : 1,
-                                                             m_tum ? std::nullopt : secilenler);
+                                                            m_tum ? std::nullopt : secilenler);
         if (!denetle(sekme)) return false;
         const Girdiler &g = m_girdiler;
         switch (sekme) {
@@ -118,8 +119,7 @@ bool TopluIslem::hazirla(Sekme sekme)
             break;
         }
         if (c->kisiler.isEmpty()) return false;
-        if (haklar)
-            c->haklar = std::make_unique<store::yemek_haklari::HakYazici>(m_datalar.baglanti);
+        if (haklar) c->haklar = std::make_unique<store::yemek_haklari::HakYazici>(m_datalar.baglanti);
         if (sekme == Sekme::KontorSil)
             c->kontorler = std::make_unique<store::yemek_kontur::GunBulucu>(m_datalar.baglanti);
     } catch (const SqlError &e) {
@@ -239,7 +239,8 @@ void TopluIslem::hakVer(const TopluKisi &k)
 void TopluIslem::hakSil(const TopluKisi &k)
 {
     const Calisma &c = *m_calisma;
-    const store::yemek_haklari::HakYazici::Degisiklik d = c.haklar->geriAl(k.id, c.tarihinden, c.tarihine, c.ogun);
+    const store::yemek_haklari::HakYazici::Degisiklik d =
+        c.haklar->geriAl(k.id, c.tarihinden, c.tarihine, c.ogun);
     m_ozet.eklenen += d.eklenen;
     m_ozet.degisen += d.degisen;
     m_ozet.silinen += d.silinen;

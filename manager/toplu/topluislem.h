@@ -63,12 +63,12 @@ public:
     // What a run did.
     struct Ozet {
         Sekme sekme = Sekme::HakVer;
-        int kisi = 0;       // persons read
-        int islenen = 0;    // persons handled so far, skipped ones included
-        int degistirilen = 0; // persons whose rows changed
-        int atlanan = 0;    // persons outside their employment dates
+        int kisi = 0;                                  // persons read
+        int islenen = 0;                               // persons handled so far, skipped ones included
+        int degistirilen = 0;                          // persons whose rows changed
+        int atlanan = 0;                               // persons outside their employment dates
         quint64 eklenen = 0, degisen = 0, silinen = 0; // rows
-        QString hata;       // the database error that stopped the run
+        QString hata;                                  // the database error that stopped the run
     };
 
     // Persons handled in one step at most as long as this (milliseconds) before the event loop

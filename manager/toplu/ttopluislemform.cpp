@@ -47,7 +47,8 @@ qint64 ogunu(const QComboBox *kutu)
 } // namespace
 
 Ttopluislemform::Ttopluislemform(Tdatalar &datalar, Dialogs &dialogs, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+    : QDialog(parent,
+              Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       m_datalar(datalar), m_dialogs(dialogs), m_islem(new TopluIslem(datalar, dialogs, this, this))
 {
     setObjectName(QStringLiteral("topluislemform"));
@@ -185,7 +186,8 @@ void Ttopluislemform::islembutonClick()
 void Ttopluislemform::basladi(int toplam)
 {
     // A run goes to its end: nothing else may be started or closed meanwhile.
-    for (QWidget *w : std::initializer_list<QWidget *>{secimbuton, tumpersonel, sayfalar, islembuton, iptalbuton})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{secimbuton, tumpersonel, sayfalar, islembuton, iptalbuton})
         w->setEnabled(false);
     ilerleme->setRange(0, toplam);
     ilerleme->setValue(0);

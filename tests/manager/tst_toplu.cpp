@@ -73,7 +73,9 @@ QStringList rows(const TestDatabase &t)
 }
 
 struct Site {
-    explicit Site(const TestDatabase &t) : ini(t.iniPath()), clock(QDateTime(QDate(2024, 3, 1), QTime(9, 0))) {}
+    explicit Site(const TestDatabase &t) : ini(t.iniPath()), clock(QDateTime(QDate(2024, 3, 1), QTime(9, 0)))
+    {
+    }
     bool connect()
     {
         datalar = std::make_unique<Tdatalar>(Program::Manager, &ini, &clock);
@@ -155,8 +157,9 @@ TopluIslem::Ozet runInWindow(Site &s, Sekme sekme, const QStringList &args, cons
                 secim->kartindan->setEditText(ends[0]);
                 secim->kartina->setEditText(ends[1]);
             }
-            const std::pair<const char *, CokluSecim *> lists[] = {
-                {"company", secim->ccbSirket}, {"department", secim->ccbDepartman}, {"section", secim->ccbBolum}};
+            const std::pair<const char *, CokluSecim *> lists[] = {{"company", secim->ccbSirket},
+                                                                   {"department", secim->ccbDepartman},
+                                                                   {"section", secim->ccbBolum}};
             for (const auto &[name, box] : lists)
                 for (const QString &code : o.value(name).value(0).split(',', Qt::SkipEmptyParts))
                     for (int i = 0; i < box->secenekSayisi(); ++i)
@@ -167,7 +170,8 @@ TopluIslem::Ozet runInWindow(Site &s, Sekme sekme, const QStringList &args, cons
         form.secimbuton->click();
         s.dialogs.onExec = nullptr;
     }
-    const QString from = o.value("from").value(0), to = o.value("to").value(0), date = o.value("date").value(0);
+    const QString from = o.value("from").value(0), to = o.value("to").value(0),
+                  date = o.value("date").value(0);
     const QString amount = o.value("amount").value(0, "0"), period = o.value("period").value(0);
     const auto day = [](const QString &text) { return QDate::fromString(text, Qt::ISODate); };
     switch (sekme) {
@@ -215,21 +219,29 @@ private slots:
         QTest::addColumn<QString>("expected");
         // List order (card numbers as texts): 100 (1), 1500 (2), 200 (4), 300 (5), 400 (6), 99 (3).
         QTest::newRow("nothing: every card in list order")
-            << "" << "" << QStringList{} << QStringList{} << QList<int>{} << R"(("1","2","4","5","6","3"))";
-        QTest::newRow("only Kartından: no range") << "200" << "" << QStringList{} << QStringList{} << QList<int>{}
-                                                  << R"(("1","2","4","5","6","3"))";
-        QTest::newRow("range compares texts") << "100" << "200" << QStringList{} << QStringList{} << QList<int>{}
-                                              << R"(("1","2","4"))";
-        QTest::newRow("from after to: nobody") << "300" << "100" << QStringList{} << QStringList{} << QList<int>{}
-                                               << R"((""))";
+            << ""
+            << "" << QStringList{} << QStringList{} << QList<int>{} << R"(("1","2","4","5","6","3"))";
+        QTest::newRow("only Kartından: no range")
+            << "200"
+            << "" << QStringList{} << QStringList{} << QList<int>{} << R"(("1","2","4","5","6","3"))";
+        QTest::newRow("range compares texts")
+            << "100"
+            << "200" << QStringList{} << QStringList{} << QList<int>{} << R"(("1","2","4"))";
+        QTest::newRow("from after to: nobody")
+            << "300"
+            << "100" << QStringList{} << QStringList{} << QList<int>{} << R"((""))";
         QTest::newRow("departments 1 or 3, any company")
-            << "" << "" << QStringList{} << QStringList{"1", "3"} << QList<int>{} << R"(("1","2","4","5"))";
+            << ""
+            << "" << QStringList{} << QStringList{"1", "3"} << QList<int>{} << R"(("1","2","4","5"))";
         QTest::newRow("company and departments together")
-            << "" << "" << QStringList{"2"} << QStringList{"1", "3"} << QList<int>{} << R"(("4"))";
+            << ""
+            << "" << QStringList{"2"} << QStringList{"1", "3"} << QList<int>{} << R"(("4"))";
         QTest::newRow("one selected row: the filter decides")
-            << "100" << "200" << QStringList{} << QStringList{} << QList<int>{1} << R"(("1","2","4"))";
+            << "100"
+            << "200" << QStringList{} << QStringList{} << QList<int>{1} << R"(("1","2","4"))";
         QTest::newRow("rows picked by hand replace the filter")
-            << "100" << "1500" << QStringList{"1"} << QStringList{} << QList<int>{5, 3, 0} << R"(("1","5","3"))";
+            << "100"
+            << "1500" << QStringList{"1"} << QStringList{} << QList<int>{5, 3, 0} << R"(("1","5","3"))";
     }
     void selectionFiltersAndBuildsTheList()
     {
@@ -289,10 +301,10 @@ private slots:
         QCOMPARE(form.ccbSirket->metin(), QString("2"));
         QCOMPARE(form.personellist->model()->rowCount(), 4);
         // Two rows selected by hand.
-        form.personellist->selectionModel()->select(
-            form.personellist->model()->index(0, 1), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        form.personellist->selectionModel()->select(
-            form.personellist->model()->index(3, 1), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        form.personellist->selectionModel()->select(form.personellist->model()->index(0, 1),
+                                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        form.personellist->selectionModel()->select(form.personellist->model()->index(3, 1),
+                                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
         const QString resimler = qEnvironmentVariable("YEMEKHANE_SCREENSHOT_DIR");
         if (!resimler.isEmpty()) {
             QCoreApplication::processEvents(); // the labels' layout, after the showing
@@ -351,27 +363,33 @@ private slots:
         const QString march = "2024-03-01", end = "2024-03-31";
 
         QTest::newRow("grant clipped to each employment")
-            << "" << "" << int(Sekme::HakVer)
+            << ""
+            << "" << int(Sekme::HakVer)
             << QStringList{"--all", "--from", march, "--to", end, "--period", "1", "--amount", "2"}
-            << QStringList{"H p=1 2024-03-10..2024-03-20 o=1 m=2", "H p=2 2024-03-01..2024-03-31 o=1 m=2"} + noCredits
+            << QStringList{"H p=1 2024-03-10..2024-03-20 o=1 m=2", "H p=2 2024-03-01..2024-03-31 o=1 m=2"} +
+                   noCredits
             << "" << QList<int>{4, 2, 2, 2, 0, 0};
         QTest::newRow("grant to a company and departments; credit persons left out")
-            << "" << "" << int(Sekme::HakVer)
-            << QStringList{"--company", "1", "--department", "1,3", "--from", march, "--to", end, "--period", "2",
-                           "--amount", "1"}
-            << QStringList{"H p=1 2024-03-10..2024-03-20 o=2 m=1", "H p=2 2024-03-01..2024-03-31 o=2 m=1"} + noCredits
+            << ""
+            << "" << int(Sekme::HakVer)
+            << QStringList{"--company", "1", "--department", "1,3", "--from",   march,
+                           "--to",      end, "--period",     "2",   "--amount", "1"}
+            << QStringList{"H p=1 2024-03-10..2024-03-20 o=2 m=1", "H p=2 2024-03-01..2024-03-31 o=2 m=1"} +
+                   noCredits
             << "" << QList<int>{2, 2, 0, 2, 0, 0};
         QTest::newRow("grant over a card range compared as texts")
-            << "" << "" << int(Sekme::HakVer)
-            << QStringList{"--cards", "100-200", "--from", "2024-04-01", "--to", "2024-04-30", "--period", "2",
-                           "--amount", "1"}
-            << QStringList{"H p=2 2024-04-01..2024-04-30 o=2 m=1", "H p=4 2024-04-01..2024-04-30 o=2 m=1"} + noCredits
+            << ""
+            << "" << int(Sekme::HakVer)
+            << QStringList{"--cards",    "100-200",  "--from", "2024-04-01", "--to",
+                           "2024-04-30", "--period", "2",      "--amount",   "1"}
+            << QStringList{"H p=2 2024-04-01..2024-04-30 o=2 m=1", "H p=4 2024-04-01..2024-04-30 o=2 m=1"} +
+                   noCredits
             << "" << QList<int>{3, 2, 1, 2, 0, 0};
         QTest::newRow("withdrawal splits an enclosing right")
             << "insert into yemek_haklari (personel_id, tarihinden, tarihine, ogun_adi, miktar) values "
                "(2, '2024-03-01', '2024-03-31', 1, 2), (2, '2024-03-01', '2024-03-31', 2, 1)"
-            << "" << int(Sekme::HakSil)
-            << QStringList{"--cards", "1500-1500", "--from", "2024-03-10", "--to", "2024-03-20", "--period", "1"}
+            << "" << int(Sekme::HakSil) << QStringList{"--cards", "1500-1500",  "--from",   "2024-03-10",
+                                                       "--to",    "2024-03-20", "--period", "1"}
             << QStringList{"H p=2 2024-03-01..2024-03-09 o=1 m=2", "H p=2 2024-03-01..2024-03-31 o=2 m=1",
                            "H p=2 2024-03-21..2024-03-31 o=1 m=2"} +
                    noCredits
@@ -380,8 +398,8 @@ private slots:
             << "insert into yemek_haklari (personel_id, tarihinden, tarihine, ogun_adi, miktar) values "
                "(2, '2024-03-12', '2024-03-15', 1, 1), (2, '2024-03-15', '2024-03-25', 1, 1), "
                "(2, '2024-03-05', '2024-03-12', 1, 1), (1, '2024-03-10', '2024-03-20', 1, 1)"
-            << "" << int(Sekme::HakSil)
-            << QStringList{"--cards", "1500-1500", "--from", "2024-03-10", "--to", "2024-03-20", "--period", "1"}
+            << "" << int(Sekme::HakSil) << QStringList{"--cards", "1500-1500",  "--from",   "2024-03-10",
+                                                       "--to",    "2024-03-20", "--period", "1"}
             << QStringList{"H p=1 2024-03-10..2024-03-20 o=1 m=1", "H p=2 2024-03-05..2024-03-09 o=1 m=1",
                            "H p=2 2024-03-21..2024-03-25 o=1 m=1"} +
                    noCredits
@@ -391,7 +409,8 @@ private slots:
             "(5, '2024-03-05', 4), (5, '2024-03-06', 7), (6, '2024-01-01', 0); "
             "insert into personel_giriscikis (personel_id, tarih, giris_izin) values (5, '2024-03-05', 1)";
         QTest::newRow("credits withdrawn across rows; rows at 0 of anybody removed")
-            << credits << "" << int(Sekme::KontorSil) << QStringList{"--all", "--date", "2024-03-05", "--amount", "5"}
+            << credits << "" << int(Sekme::KontorSil)
+            << QStringList{"--all", "--date", "2024-03-05", "--amount", "5"}
             << QStringList{"K p=5 2024-03-05 m=2", "K p=5 2024-03-06 m=7", "kalan p=5 8", "kalan p=6 0"} << ""
             << QList<int>{2, 1, 1, 0, 2, 2};
         QTest::newRow("more credits withdrawn than loaded")
@@ -402,19 +421,24 @@ private slots:
         QTest::newRow("credits loaded within employment, remaining credit recounted")
             << credits << "" << int(Sekme::KontorYukle)
             << QStringList{"--all", "--date", "2024-03-25", "--amount", "10"}
-            << QStringList{"K p=5 2024-03-05 m=3", "K p=5 2024-03-05 m=4", "K p=5 2024-03-06 m=7",
-                           "K p=5 2024-03-25 m=10", "K p=6 2024-01-01 m=0", "kalan p=5 23", "kalan p=6 0"}
+            << QStringList{"K p=5 2024-03-05 m=3", "K p=5 2024-03-05 m=4",
+                           "K p=5 2024-03-06 m=7", "K p=5 2024-03-25 m=10",
+                           "K p=6 2024-01-01 m=0", "kalan p=5 23",
+                           "kalan p=6 0"}
             << "" << QList<int>{2, 1, 1, 1, 0, 0};
         QTest::newRow("empty selection touches nothing")
-            << "" << "" << int(Sekme::HakVer)
-            << QStringList{"--cards", "5000-6000", "--from", march, "--to", end, "--period", "1", "--amount", "1"}
+            << ""
+            << "" << int(Sekme::HakVer) << QStringList{"--cards", "5000-6000", "--from", march,      "--to",
+                                                       end,       "--period",  "1",      "--amount", "1"}
             << noCredits << "" << QList<int>{0, 0, 0, 0, 0, 0};
         QTest::newRow("credit persons only, on the grant tab")
-            << "" << "" << int(Sekme::HakVer)
-            << QStringList{"--cards", "300-400", "--from", march, "--to", end, "--period", "1", "--amount", "1"}
+            << ""
+            << "" << int(Sekme::HakVer) << QStringList{"--cards", "300-400",  "--from", march,      "--to",
+                                                       end,       "--period", "1",      "--amount", "1"}
             << noCredits << "" << QList<int>{0, 0, 0, 0, 0, 0};
-        const QString right = "insert into yemek_haklari (personel_id, tarihinden, tarihine, ogun_adi, miktar) "
-                              "values (2, '2024-03-01', '2024-03-31', 1, 1)";
+        const QString right =
+            "insert into yemek_haklari (personel_id, tarihinden, tarihine, ogun_adi, miktar) "
+            "values (2, '2024-03-01', '2024-03-31', 1, 1)";
         const QStringList rightKept = QStringList{"H p=2 2024-03-01..2024-03-31 o=1 m=1"} + noCredits;
         QTest::newRow("nothing selected")
             << right << "" << int(Sekme::HakSil)
@@ -422,25 +446,32 @@ private slots:
             << "Personel Seçimi Yapılmamış..." << QList<int>{0, 0, 0, 0, 0, 0};
         QTest::newRow("withdrawal with period 0 touches nothing")
             << right << "" << int(Sekme::HakSil)
-            << QStringList{"--all", "--from", "2024-03-10", "--to", "2024-03-20", "--period", "0"} << rightKept
-            << "Öğün adı seçilmemiş..." << QList<int>{0, 0, 0, 0, 0, 0};
+            << QStringList{"--all", "--from", "2024-03-10", "--to", "2024-03-20", "--period", "0"}
+            << rightKept << "Öğün adı seçilmemiş..." << QList<int>{0, 0, 0, 0, 0, 0};
         QTest::newRow("a period gone meanwhile touches nothing")
             << right << "delete from yemek_ogun where id = 1" << int(Sekme::HakSil)
-            << QStringList{"--all", "--from", "2024-03-10", "--to", "2024-03-20", "--period", "1"} << rightKept
-            << "Seçilen öğün tanımlı değil, hiçbir kayıt değiştirilmedi..." << QList<int>{0, 0, 0, 0, 0, 0};
+            << QStringList{"--all", "--from", "2024-03-10", "--to", "2024-03-20", "--period", "1"}
+            << rightKept << "Seçilen öğün tanımlı değil, hiçbir kayıt değiştirilmedi..."
+            << QList<int>{0, 0, 0, 0, 0, 0};
         QTest::newRow("start after end refused")
             << right << "" << int(Sekme::HakSil)
-            << QStringList{"--all", "--from", "2024-03-20", "--to", "2024-03-10", "--period", "1"} << rightKept
-            << "Başlangıç tarihi bitiş tarihinden sonra olamaz..." << QList<int>{0, 0, 0, 0, 0, 0};
-        QTest::newRow("no end date")
-            << "" << "" << int(Sekme::HakVer) << QStringList{"--all", "--from", march, "--period", "1", "--amount", "1"}
-            << noCredits << "Tarih seçimi yapılmamış..." << QList<int>{0, 0, 0, 0, 0, 0};
+            << QStringList{"--all", "--from", "2024-03-20", "--to", "2024-03-10", "--period", "1"}
+            << rightKept << "Başlangıç tarihi bitiş tarihinden sonra olamaz..."
+            << QList<int>{0, 0, 0, 0, 0, 0};
+        QTest::newRow("no end date") << ""
+                                     << "" << int(Sekme::HakVer)
+                                     << QStringList{"--all", "--from",   march, "--period",
+                                                    "1",     "--amount", "1"}
+                                     << noCredits << "Tarih seçimi yapılmamış..."
+                                     << QList<int>{0, 0, 0, 0, 0, 0};
         QTest::newRow("grant amount 0")
-            << "" << "" << int(Sekme::HakVer)
-            << QStringList{"--all", "--from", march, "--to", end, "--period", "1", "--amount", "0"} << noCredits
-            << "Miktar en az 1 olmalı..." << QList<int>{0, 0, 0, 0, 0, 0};
+            << ""
+            << "" << int(Sekme::HakVer)
+            << QStringList{"--all", "--from", march, "--to", end, "--period", "1", "--amount", "0"}
+            << noCredits << "Miktar en az 1 olmalı..." << QList<int>{0, 0, 0, 0, 0, 0};
         QTest::newRow("credit amount in letters")
-            << "" << "" << int(Sekme::KontorYukle) << QStringList{"--all", "--date", march, "--amount", "on"}
+            << ""
+            << "" << int(Sekme::KontorYukle) << QStringList{"--all", "--date", march, "--amount", "on"}
             << noCredits << "Kontor miktarı en az 1 olmalı..." << QList<int>{0, 0, 0, 0, 0, 0};
     }
     void windowAndCommandLineGiveTheSameRows()
@@ -468,7 +499,8 @@ private slots:
                 QCOMPARE(s.dialogs.shown[0].caption, QString("UYARI"));
                 QVERIFY(s.dialogs.shown[0].icon == Dialogs::Icon::Warning);
             }
-            QCOMPARE((QList<int>{o.kisi, o.degistirilen, o.atlanan, int(o.eklenen), int(o.degisen), int(o.silinen)}),
+            QCOMPARE((QList<int>{o.kisi, o.degistirilen, o.atlanan, int(o.eklenen), int(o.degisen),
+                                 int(o.silinen)}),
                      counts);
             QVERIFY(o.hata.isEmpty());
         }
@@ -483,9 +515,10 @@ private slots:
             QCOMPARE(rows(t), expected);
             QCOMPARE(r.exitCode, message.isEmpty() ? 0 : 1);
             QCOMPARE(r.line.value("error").toString(), message);
-            QCOMPARE((QList<int>{r.line["persons"].toInt(), r.line["touched"].toInt(), r.line["skipped"].toInt(),
-                                 r.line["added"].toInt(), r.line["changed"].toInt(), r.line["removed"].toInt()}),
-                     counts);
+            QCOMPARE(
+                (QList<int>{r.line["persons"].toInt(), r.line["touched"].toInt(), r.line["skipped"].toInt(),
+                            r.line["added"].toInt(), r.line["changed"].toInt(), r.line["removed"].toInt()}),
+                counts);
             QCOMPARE(r.line["command"].toString(), commandOf(Sekme(sekme)).join(' '));
         }
     }
@@ -499,11 +532,11 @@ private slots:
             << QStringList{"credits", "load", "--period", "1"} << "Unknown option 'period'.";
         QTest::newRow("bad date") << QStringList{"rights", "grant", "--from", "2024-02-30"}
                                   << "--from takes a date as YYYY-MM-DD";
-        QTest::newRow("bad card range") << QStringList{"credits", "load", "--cards", "100"}
-                                        << "--cards takes FROM-TO, two card numbers";
-        QTest::newRow("all and a selection")
-            << QStringList{"credits", "load", "--all", "--company", "1"}
-            << "--all takes every person; it is not combined with --cards, --company, --department or --section";
+        QTest::newRow("bad card range")
+            << QStringList{"credits", "load", "--cards", "100"} << "--cards takes FROM-TO, two card numbers";
+        QTest::newRow("all and a selection") << QStringList{"credits", "load", "--all", "--company", "1"}
+                                             << "--all takes every person; it is not combined with --cards, "
+                                                "--company, --department or --section";
         QTest::newRow("unknown code") << QStringList{"rights", "withdraw", "--department", "1,9"}
                                       << "--department: no such code among 1,9";
     }
@@ -527,7 +560,8 @@ private slots:
         TestDatabase t;
         REQUIRE_DB(t);
         addSite(t);
-        t.exec("insert into personel_kartlari (kartno, giristarihi, yemek_tip) select 5000 + seq, '2020-01-01', 0 "
+        t.exec("insert into personel_kartlari (kartno, giristarihi, yemek_tip) select 5000 + seq, "
+               "'2020-01-01', 0 "
                "from seq_1_to_1500");
         Site s(t);
         QVERIFY(s.connect());

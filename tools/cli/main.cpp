@@ -26,7 +26,8 @@ const char *const usage =
     "       yemekhane-cli decide --ini PATH [--program manager|panel] [--family N] [--dry-run]\n"
     "       yemekhane-cli serve --family 1|2 --ini PATH\n"
     "       yemekhane-cli transfer --ini PATH [--device N ...]\n"
-    "       yemekhane-cli rights grant|withdraw --ini PATH SELECTION --from D --to D --period ID [--amount N]\n"
+    "       yemekhane-cli rights grant|withdraw --ini PATH SELECTION --from D --to D --period ID\n"
+    "                     [--amount N]\n"
     "       yemekhane-cli credits load|withdraw --ini PATH SELECTION --date D --amount N\n"
     "       (SELECTION: --all, or any of --cards FROM-TO, --company ID, --department ID, --section ID)";
 

@@ -54,40 +54,41 @@ QString komutAdi(Sekme sekme)
 
 QJsonObject ozetJson(const TopluIslem::Ozet &o)
 {
-    return QJsonObject{{QStringLiteral("command"), komutAdi(o.sekme)},
-                       {QStringLiteral("persons"), o.kisi},
-                       {QStringLiteral("handled"), o.islenen},
-                       {QStringLiteral("touched"), o.degistirilen},
-                       {QStringLiteral("skipped"), o.atlanan},
-                       {QStringLiteral("added"), qint64(o.eklenen)},
-                       {QStringLiteral("changed"), qint64(o.degisen)},
-                       {QStringLiteral("removed"), qint64(o.silinen)}};
+    return QJsonObject{
+        {QStringLiteral("command"), komutAdi(o.sekme)}, {QStringLiteral("persons"), o.kisi},
+        {QStringLiteral("handled"), o.islenen},         {QStringLiteral("touched"), o.degistirilen},
+        {QStringLiteral("skipped"), o.atlanan},         {QStringLiteral("added"), qint64(o.eklenen)},
+        {QStringLiteral("changed"), qint64(o.degisen)}, {QStringLiteral("removed"), qint64(o.silinen)}};
 }
 
 struct Secenekler {
-    QCommandLineOption ini{QStringLiteral("ini"), QStringLiteral("The site's settings file."), QStringLiteral("PATH")};
+    QCommandLineOption ini{QStringLiteral("ini"), QStringLiteral("The site's settings file."),
+                           QStringLiteral("PATH")};
     QCommandLineOption all{QStringLiteral("all"),
                            QStringLiteral("Every person of the operation's kind (\"Tüm Personel\").")};
     QCommandLineOption cards{QStringLiteral("cards"),
                              QStringLiteral("Card numbers from FROM to TO, compared as texts."),
                              QStringLiteral("FROM-TO")};
-    QCommandLineOption company{QStringLiteral("company"),
-                               QStringLiteral("A company code (repeat, or separate with commas, for several)."),
-                               QStringLiteral("ID")};
-    QCommandLineOption department{QStringLiteral("department"), QStringLiteral("A department code (as --company)."),
-                                  QStringLiteral("ID")};
+    QCommandLineOption company{
+        QStringLiteral("company"),
+        QStringLiteral("A company code (repeat, or separate with commas, for several)."),
+        QStringLiteral("ID")};
+    QCommandLineOption department{QStringLiteral("department"),
+                                  QStringLiteral("A department code (as --company)."), QStringLiteral("ID")};
     QCommandLineOption section{QStringLiteral("section"), QStringLiteral("A section code (as --company)."),
                                QStringLiteral("ID")};
     QCommandLineOption from{QStringLiteral("from"), QStringLiteral("First day of the range."),
                             QStringLiteral("YYYY-MM-DD")};
-    QCommandLineOption to{QStringLiteral("to"), QStringLiteral("Last day of the range."), QStringLiteral("YYYY-MM-DD")};
+    QCommandLineOption to{QStringLiteral("to"), QStringLiteral("Last day of the range."),
+                          QStringLiteral("YYYY-MM-DD")};
     QCommandLineOption period{QStringLiteral("period"), QStringLiteral("The meal period's id (yemek_ogun)."),
                               QStringLiteral("ID")};
     QCommandLineOption date{QStringLiteral("date"), QStringLiteral("The day of the load or withdrawal."),
                             QStringLiteral("YYYY-MM-DD")};
-    QCommandLineOption amount{QStringLiteral("amount"),
-                              QStringLiteral("Meals a day (rights grant) or credits (credits load and withdraw)."),
-                              QStringLiteral("N")};
+    QCommandLineOption amount{
+        QStringLiteral("amount"),
+        QStringLiteral("Meals a day (rights grant) or credits (credits load and withdraw)."),
+        QStringLiteral("N")};
 };
 
 // A date option: invalid when not given; false for a text that is no date.
@@ -105,8 +106,9 @@ int calistir(const QString &komut, const QStringList &arguments)
     const QString grup = komut.section(u' ', 0, 0);
     QStringList args = arguments;
     if (args.isEmpty() || args.first().startsWith(u'-'))
-        return fail(grup == QLatin1String("rights") ? QStringLiteral("usage: yemekhane-cli rights grant|withdraw ...")
-                                                    : QStringLiteral("usage: yemekhane-cli credits load|withdraw ..."));
+        return fail(grup == QLatin1String("rights")
+                        ? QStringLiteral("usage: yemekhane-cli rights grant|withdraw ...")
+                        : QStringLiteral("usage: yemekhane-cli credits load|withdraw ..."));
     const QString islem = args.takeFirst();
     Sekme sekme;
     if (grup == QLatin1String("rights") && islem == QLatin1String("grant"))
@@ -124,15 +126,18 @@ int calistir(const QString &komut, const QStringList &arguments)
     Secenekler s;
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("yemekhane-cli %1 %2: the bulk operation of the \"Toplu işlemler\" window over the persons "
-                       "selected as in \"Personel Seçimi\" (--all, or --cards, --company, --department, "
-                       "--section together). Prints one JSON summary line.")
+        QStringLiteral(
+            "yemekhane-cli %1 %2: the bulk operation of the \"Toplu işlemler\" window over the persons "
+            "selected as in \"Personel Seçimi\" (--all, or --cards, --company, --department, "
+            "--section together). Prints one JSON summary line.")
             .arg(grup, islem));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     parser.addOptions({s.ini, s.all, s.cards, s.company, s.department, s.section});
-    if (haklar) parser.addOptions({s.from, s.to, s.period});
-    else parser.addOption(s.date);
+    if (haklar)
+        parser.addOptions({s.from, s.to, s.period});
+    else
+        parser.addOption(s.date);
     if (sekme != Sekme::HakSil) parser.addOption(s.amount);
     if (!parser.parse(QStringList{QStringLiteral("yemekhane-cli %1 %2").arg(grup, islem)} + args))
         return fail(parser.errorText());
@@ -191,8 +196,9 @@ int calistir(const QString &komut, const QStringList &arguments)
     try {
         // What the management program has open when the window runs; the movement list is left alone.
         datalar.PersonelTable.setSql(store::personel_kartlari::selectText());
-        for (Dataset *d : {&datalar.PersonelTable, &datalar.konturtable, &datalar.yemekplantable,
-                           &datalar.oguntable, &datalar.sirkettable, &datalar.departmantable, &datalar.bolumtable})
+        for (Dataset *d :
+             {&datalar.PersonelTable, &datalar.konturtable, &datalar.yemekplantable, &datalar.oguntable,
+              &datalar.sirkettable, &datalar.departmantable, &datalar.bolumtable})
             d->open();
         datalar.ayarlar.readReportKeys(ini);
         if (parser.isSet(s.all)) {
@@ -209,7 +215,8 @@ int calistir(const QString &komut, const QStringList &arguments)
                 for (const QString &v : parser.values(*o))
                     degerler += v.split(u',', Qt::SkipEmptyParts);
                 if (!secim.isaretle(liste, degerler))
-                    return fail(QStringLiteral("--%1: no such code among %2").arg(o->names().first(), degerler.join(u',')));
+                    return fail(QStringLiteral("--%1: no such code among %2")
+                                    .arg(o->names().first(), degerler.join(u',')));
             }
             secim.BitBtn1Click({});
             toplu.setSecimlistesi(secim.secimlistesi());
