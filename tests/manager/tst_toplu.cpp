@@ -469,6 +469,15 @@ private slots:
             << "" << int(Sekme::HakVer)
             << QStringList{"--all", "--from", march, "--to", end, "--period", "1", "--amount", "0"}
             << noCredits << "Miktar en az 1 olmalı..." << QList<int>{0, 0, 0, 0, 0, 0};
+        // The second person's row is refused by the server: the first keeps his, the rest are not
+        // reached.
+        QTest::newRow("a database error stops the run where it happened")
+            << "create trigger kisi2 before insert on yemek_haklari for each row set new.tarihinden = "
+               "if(new.personel_id = 2, (select id from yemek_ogun), new.tarihinden)"
+            << "" << int(Sekme::HakVer)
+            << QStringList{"--all", "--from", march, "--to", end, "--period", "1", "--amount", "1"}
+            << QStringList{"H p=1 2024-03-10..2024-03-20 o=1 m=1"} + noCredits
+            << "Unable to execute statement: Subquery returns more than 1 row" << QList<int>{4, 1, 0, 1, 0, 0};
         QTest::newRow("credit amount in letters")
             << ""
             << "" << int(Sekme::KontorYukle) << QStringList{"--all", "--date", march, "--amount", "on"}
@@ -495,14 +504,14 @@ private slots:
             const TopluIslem::Ozet o = runInWindow(s, Sekme(sekme), args, afterSql, t);
             QCOMPARE(rows(t), expected);
             QCOMPARE(s.dialogs.texts(), message.isEmpty() ? QStringList() : QStringList{message});
-            if (!message.isEmpty()) {
+            if (!message.isEmpty() && o.hata.isEmpty()) {
                 QCOMPARE(s.dialogs.shown[0].caption, QString("UYARI"));
                 QVERIFY(s.dialogs.shown[0].icon == Dialogs::Icon::Warning);
             }
             QCOMPARE((QList<int>{o.kisi, o.degistirilen, o.atlanan, int(o.eklenen), int(o.degisen),
                                  int(o.silinen)}),
                      counts);
-            QVERIFY(o.hata.isEmpty());
+            QVERIFY(o.hata.isEmpty() || o.hata == message);
         }
         // The command line.
         {
