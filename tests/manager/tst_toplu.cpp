@@ -477,7 +477,8 @@ private slots:
             << "" << int(Sekme::HakVer)
             << QStringList{"--all", "--from", march, "--to", end, "--period", "1", "--amount", "1"}
             << QStringList{"H p=1 2024-03-10..2024-03-20 o=1 m=1"} + noCredits
-            << "Unable to execute statement: Subquery returns more than 1 row" << QList<int>{4, 1, 0, 1, 0, 0};
+            << "Unable to execute statement: Subquery returns more than 1 row"
+            << QList<int>{4, 1, 0, 1, 0, 0};
         QTest::newRow("credit amount in letters")
             << ""
             << "" << int(Sekme::KontorYukle) << QStringList{"--all", "--date", march, "--amount", "on"}
