@@ -72,13 +72,10 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     freshDatabase(admin, database);
     {
-        IniFile site(home.filePath("dodorodir.ini"));
-        site.writeString("login", "server", server.host);
-        site.writeString("login", "port", QString::number(server.port));
-        site.writeString("login", "socket", server.socket);
-        site.writeString("login", "user", server.user);
-        site.writeString("login", "password", server.password);
-        site.writeString("login", "database", database);
+        ConnectionSettings site = server;
+        site.database = database;
+        IniFile ini(home.filePath("dodorodir.ini"));
+        site.toIni(ini);
     }
     IniFile ini(home.filePath("dodorodir.ini"));
     QJsonObject result{{"rows", rows}};

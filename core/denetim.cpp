@@ -80,6 +80,7 @@ void Denetim::izle(Dataset &d)
 
 void Denetim::onceYaz(Dataset &d)
 {
+    if (m_askida) return;
     Bekleyen b;
     b.ekleme = d.state() == Dataset::State::Insert;
     if (!b.ekleme) b.eski = d.record(d.currentRow());
@@ -102,6 +103,7 @@ void Denetim::sonraYaz(Dataset &d)
 
 void Denetim::onceSil(Dataset &d)
 {
+    if (m_askida) return;
     Bekleyen b;
     b.eski = d.record(d.currentRow());
     b.kartno = kartnosu(b.eski); // the person may go with the row

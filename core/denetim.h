@@ -30,6 +30,9 @@ public:
     // The program the rows name ("yemekhane" unless the command line says otherwise).
     void setProgram(const QString &program) { m_program = program; }
 
+    // While suspended the followed datasets write no rows (a bulk run writes its summary instead).
+    void setAskida(bool askida) { m_askida = askida; }
+
     // Follows the posts and deletions of the dataset from now on.
     void izle(Dataset &dataset);
 
@@ -62,4 +65,5 @@ private:
     QString m_program;
     QString m_kullanici;
     QHash<Dataset *, Bekleyen> m_bekleyen;
+    bool m_askida = false;
 };

@@ -69,6 +69,18 @@ ConnectionSettings ConnectionSettings::fromIni(const IniFile &ini, Program progr
     return s;
 }
 
+void ConnectionSettings::toIni(IniFile &ini) const
+{
+    const QString login = QStringLiteral("login");
+    ini.writeString(login, QStringLiteral("server"), host);
+    ini.writeString(login, QStringLiteral("port"), QString::number(port));
+    ini.writeString(login, QStringLiteral("socket"), socket);
+    ini.writeString(login, QStringLiteral("user"), user);
+    ini.writeString(login, QStringLiteral("password"), password);
+    ini.writeString(login, QStringLiteral("database"), database);
+    ini.writeString(login, QStringLiteral("engine"), engine());
+}
+
 static int nativeCode(const QSqlError &e)
 {
     bool ok = false;

@@ -61,6 +61,8 @@ struct ConnectionSettings {
     bool transactions() const { return engine() == QLatin1String("InnoDB"); }
 
     static ConnectionSettings fromIni(const IniFile &ini, Program program);
+    // Writes the settings to section `login`, as fromIni reads them.
+    void toIni(IniFile &ini) const;
 };
 
 // Opens a MySQL/MariaDB connection under `connectionName` with the session settings every

@@ -70,13 +70,7 @@ TestDatabase::TestDatabase(Schema schema)
     }
     m_settings.database = m_name;
     IniFile ini(iniPath());
-    ini.writeString(QStringLiteral("login"), QStringLiteral("server"), m_settings.host);
-    ini.writeString(QStringLiteral("login"), QStringLiteral("port"), QString::number(m_settings.port));
-    ini.writeString(QStringLiteral("login"), QStringLiteral("socket"), m_settings.socket);
-    ini.writeString(QStringLiteral("login"), QStringLiteral("user"), m_settings.user);
-    ini.writeString(QStringLiteral("login"), QStringLiteral("password"), m_settings.password);
-    ini.writeString(QStringLiteral("login"), QStringLiteral("database"), m_name);
-    ini.writeString(QStringLiteral("login"), QStringLiteral("engine"), engine());
+    m_settings.toIni(ini);
     qputenv("YEMEKHANE_HOME", m_home.path().toLocal8Bit());
     m_ok = true;
 }

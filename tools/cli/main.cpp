@@ -8,6 +8,7 @@
 #include "serve.h"
 #include "store/cihazlar.h"
 #include "store/degisiklikler.h"
+#include "toplu.h"
 #include "veriaktarimi.h"
 
 #include <QCoreApplication>
@@ -27,6 +28,10 @@ const char *const usage =
     "       yemekhane-cli decide --ini PATH [--program manager|panel] [--family N] [--dry-run]\n"
     "       yemekhane-cli serve --family 1|2 --ini PATH\n"
     "       yemekhane-cli transfer --ini PATH [--device N ...]\n"
+    "       yemekhane-cli rights grant|withdraw --ini PATH SELECTION --from D --to D --period ID\n"
+    "                     [--amount N]\n"
+    "       yemekhane-cli credits load|withdraw --ini PATH SELECTION --date D --amount N\n"
+    "       (SELECTION: --all, or any of --cards FROM-TO, --company ID, --department ID, --section ID)\n"
     "       yemekhane-cli audit --ini PATH [--since YYYY-MM-DD] [--card N]";
 
 // A new site's database: the database of the settings (when missing) and the base tables that
@@ -268,6 +273,10 @@ int main(int argc, char **argv)
     const QString command = args.takeFirst();
     if (command == QLatin1String("serve"))
         return serve(args);
+    if (command == QLatin1String("rights"))
+        return rights(args);
+    if (command == QLatin1String("credits"))
+        return credits(args);
     QString iniPath;
     Program program = Program::Manager;
     int family = -1;

@@ -1,5 +1,7 @@
 #include "output.h"
 
+
+#include "denetim.h"
 #include "kartkontrol.h"
 
 #include <QJsonArray>
@@ -42,4 +44,12 @@ QJsonObject decisionJson(const Decision &k, bool recorded)
         {QStringLiteral("recorded"), recorded},
         {QStringLiteral("checks"), checks},
     };
+}
+
+void komutSatiriKullanicisi(Denetim &denetim)
+{
+    QString login = qEnvironmentVariable("USER");
+    if (login.isEmpty()) login = qEnvironmentVariable("LOGNAME");
+    denetim.setKullanici(QStringLiteral("cli:") + login);
+    denetim.setProgram(QStringLiteral("yemekhane-cli"));
 }

@@ -3,6 +3,7 @@
 #include <QJsonObject>
 #include <QString>
 
+class Denetim;
 struct Decision;
 
 // One JSON object as one line on standard output, at once.
@@ -11,3 +12,6 @@ void printJson(const QJsonObject &o);
 int fail(const QString &message);
 // A decision as the commands print it: verdict, reason, card, holder, the checks on its way.
 QJsonObject decisionJson(const Decision &k, bool recorded);
+// The change trail's user and program for the command line: "cli:" and the login of the
+// account that runs it.
+void komutSatiriKullanicisi(Denetim &denetim);
