@@ -148,6 +148,14 @@ bool tekrarmi(Tdatalar &datalar, const QString &card, int cihaz, const QDateTime
     return false;
 }
 
+void tekrarUnut(Tdatalar &datalar, const QString &card, int cihaz)
+{
+    const QString kart = card.left(20);
+    if (datalar.sonkart == kart) datalar.sonkart.clear();
+    const auto own = datalar.cihazSonKart.find(cihaz);
+    if (own != datalar.cihazSonKart.end() && own->kart == kart) datalar.cihazSonKart.erase(own);
+}
+
 Decision decide(Tdatalar &datalar, const QString &card, int cihaz, const QDateTime &now)
 {
     using O = Decision::Outcome;

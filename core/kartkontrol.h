@@ -55,6 +55,10 @@ QString durummesajmetni(int durummesaj);
 // take this presentation and false is returned.
 bool tekrarmi(Tdatalar &datalar, const QString &card, int cihaz, const QDateTime &now);
 
+// Forgets `card` as the last card of the program and of reader `cihaz`: a presentation that could
+// not be decided (the reader was told to try again) does not make the retry a repeat.
+void tekrarUnut(Tdatalar &datalar, const QString &card, int cihaz);
+
 // Decides a presentation against the database at the moment `now`, without the repeat
 // suppression and without writing anything.
 Decision decide(Tdatalar &datalar, const QString &card, int cihaz, const QDateTime &now);
