@@ -16,7 +16,6 @@
 #include "sql.h"
 
 #include <QCoreApplication>
-#include <deque>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -28,6 +27,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <csignal>
+#include <deque>
 #include <functional>
 
 namespace
@@ -95,7 +95,8 @@ int main(int argc, char **argv)
     settings.database.clear();
     QSqlDatabase db;
     QString error;
-    if (!openConnection(db, settings, "panel-load-bench", &error)) die("cannot connect to the server: " + error);
+    if (!openConnection(db, settings, "panel-load-bench", &error))
+        die("cannot connect to the server: " + error);
 
     // The site: one period over the whole day, credit holders who may pass at every reader.
     execSql(db, "drop database if exists `" + database + "`");
@@ -111,11 +112,12 @@ int main(int argc, char **argv)
                         "from seq_1_to_%1")
                     .arg(holders));
     if (movements > 0)
-        execSql(db, QString("insert into hareketler (kartno, isim, tarih, saat, cihaz, gecisdurum, durummesaj, "
-                            "ogun_id) select lpad(1 + seq mod %1, 5, '0'), 'Ad Soyad', date_sub(curdate(), "
-                            "interval 1 + seq div 100000 day), '12:00:00', 1, 1, 1, 1 from seq_1_to_%2")
-                        .arg(holders)
-                        .arg(movements));
+        execSql(db,
+                QString("insert into hareketler (kartno, isim, tarih, saat, cihaz, gecisdurum, durummesaj, "
+                        "ogun_id) select lpad(1 + seq mod %1, 5, '0'), 'Ad Soyad', date_sub(curdate(), "
+                        "interval 1 + seq div 100000 day), '12:00:00', 1, 1, 1, 1 from seq_1_to_%2")
+                    .arg(holders)
+                    .arg(movements));
 
     // The readers.
     QStringList simArgs;
@@ -268,13 +270,19 @@ int main(int argc, char **argv)
             .arg(readers)
             .arg(allServedMs - panelStart)
             .arg(firstDecidedMs));
-    out(QString("cards presented %1, replies %2, lost %3, doubled %4").arg(presented).arg(replies).arg(lost).arg(doubled));
+    out(QString("cards presented %1, replies %2, lost %3, doubled %4")
+            .arg(presented)
+            .arg(replies)
+            .arg(lost)
+            .arg(doubled));
     out(QString("rows written: hareketler %1, personel_giriscikis %2, credits taken %3")
             .arg(movementRows)
             .arg(consumptionRows)
             .arg(charged));
     out(QString("reply p50 %1 ms, p99 %2 ms").arg(p50).arg(p99));
-    out(QString("resident memory: %1 kB with every reader served, %2 kB at the end").arg(rssStart).arg(rssEnd));
+    out(QString("resident memory: %1 kB with every reader served, %2 kB at the end")
+            .arg(rssStart)
+            .arg(rssEnd));
     out(QJsonDocument(QJsonObject{{"readers", readers},
                                   {"rate", rate},
                                   {"duration_s", duration},

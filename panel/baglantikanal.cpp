@@ -118,16 +118,16 @@ void TBaglantiKanal::bindCardEvent()
     if (wantText) {
         m_damgaBaglantisi = connect(
             reader, &TCZKEM::OnAttTransactionEx, reader, [d] { d->damgala(); }, Qt::DirectConnection);
-        m_kartBaglantisi = connect(reader, &TCZKEM::OnAttTransactionEx, panel,
-                                   [panel, tag, d](const QString &enroll) {
-                                       panel->AttTransactionEx(tag, enroll, d->bekleme());
-                                   });
+        m_kartBaglantisi =
+            connect(reader, &TCZKEM::OnAttTransactionEx, panel, [panel, tag, d](const QString &enroll) {
+                panel->AttTransactionEx(tag, enroll, d->bekleme());
+            });
     } else {
         m_damgaBaglantisi = connect(
             reader, &TCZKEM::OnAttTransaction, reader, [d] { d->damgala(); }, Qt::DirectConnection);
-        m_kartBaglantisi =
-            connect(reader, &TCZKEM::OnAttTransaction, panel,
-                    [panel, tag, d](int enroll) { panel->AttTransaction(tag, enroll, d->bekleme()); });
+        m_kartBaglantisi = connect(reader, &TCZKEM::OnAttTransaction, panel, [panel, tag, d](int enroll) {
+            panel->AttTransaction(tag, enroll, d->bekleme());
+        });
     }
     m_metinOlayi.store(wantText);
     m_olayBagli = true;

@@ -253,9 +253,8 @@ void PanelLink::AttTransactionEx(int cihazno, const QString &EnrollNumber, qint6
 {
     // Digits only: a text with anything else in it (a NUL, a blank, a sign) is an unreadable card,
     // not a number made of its first digits.
-    const bool rakam = !EnrollNumber.isEmpty() &&
-                       std::all_of(EnrollNumber.cbegin(), EnrollNumber.cend(),
-                                   [](QChar c) { return c >= u'0' && c <= u'9'; });
+    const bool rakam = !EnrollNumber.isEmpty() && std::all_of(EnrollNumber.cbegin(), EnrollNumber.cend(),
+                                                              [](QChar c) { return c >= u'0' && c <= u'9'; });
     // The same text as sayibicimle gives for the plain event (the last five digits), for numbers of
     // any length.
     const QString kart =

@@ -498,8 +498,9 @@ private slots:
         s.t.exec("insert into hareketler (kartno, isim, tarih, saat, cihaz, gecisdurum, durummesaj, ogun_id) "
                  "values ('1', 'x', '2024-03-06', '10:00:00', 1, 2, 5, -1)");
         for (int i = 0; i < 14; ++i)
-            s.t.exec("insert into hareketler (kartno, isim, tarih, saat, cihaz, gecisdurum, durummesaj, ogun_id) "
-                     "select kartno, isim, tarih, saat, cihaz, gecisdurum, durummesaj, ogun_id from hareketler");
+            s.t.exec(
+                "insert into hareketler (kartno, isim, tarih, saat, cihaz, gecisdurum, durummesaj, ogun_id) "
+                "select kartno, isim, tarih, saat, cihaz, gecisdurum, durummesaj, ogun_id from hareketler");
         const qulonglong last = s.t.scalar("select max(id) from hareketler").toULongLong();
         QCOMPARE(s.rows("hareketler"), 16384);
         s.datalar.ayarlar.HareketSilLimit = 50;

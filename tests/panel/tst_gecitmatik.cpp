@@ -167,7 +167,8 @@ private slots:
         QVERIFY2(sim.start(), qPrintable(sim.error()));
         addReader(t, 1, sim.port(1));
         addReader(t, 2, sim.port(2));
-        t.exec("insert into yemek_ogun (id, ogun_adi, basla, bitis, ucret) values (1, 'Gün', '00:00', '23:59', 1)");
+        t.exec("insert into yemek_ogun (id, ogun_adi, basla, bitis, ucret) values (1, 'Gün', '00:00', "
+               "'23:59', 1)");
         t.exec("insert into personel_kartlari (id, kartno, adi, soyadi, yemek_tip, kalankontor) "
                "values (1, '00042', 'Ayşe', 'Yılmaz', 1, 5), (2, '00043', 'Can', 'Er', 1, 5)");
         IniFile ini(t.iniPath());
@@ -211,7 +212,8 @@ private slots:
 
         const int again = sim.count();
         sim.send("card 1 42");
-        QVERIFY2(sim.waitFor({{"device", 1}, {"event", "door"}}, again, 15000) >= 0, qPrintable(sim.dump(again)));
+        QVERIFY2(sim.waitFor({{"device", 1}, {"event", "door"}}, again, 15000) >= 0,
+                 qPrintable(sim.dump(again)));
         QCOMPARE(t.scalar("select kalankontor from personel_kartlari where id=1").toInt(), 4);
         QCOMPARE(t.scalar("select count(*) from hareketler").toInt(), 1);
     }

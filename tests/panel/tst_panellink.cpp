@@ -234,11 +234,13 @@ private slots:
                                         << "?????";
         QTest::newRow("6.2 not a number") << "6.2" << qint64(100794368) << true << "cardtext 1 12x"
                                           << "?????";
-        QTest::newRow("6.2 sign") << "6.2" << qint64(100794368) << true << "cardtext 1 +42" << "?????";
+        QTest::newRow("6.2 sign") << "6.2" << qint64(100794368) << true << "cardtext 1 +42"
+                                  << "?????";
         QTest::newRow("6.2 blank inside") << "6.2" << qint64(100794368) << true << "cardtext 1 4 2"
                                           << "?????";
-        QTest::newRow("6.2 many digits") << "6.2" << qint64(100794368) << true
-                                         << "cardtext 1 123456789012345678901234" << "01234";
+        QTest::newRow("6.2 many digits")
+            << "6.2" << qint64(100794368) << true << "cardtext 1 123456789012345678901234"
+            << "01234";
         QTest::newRow("6.2 beyond 32 bits") << "6.2" << qint64(100794368) << true << "cardtext 1 9876543210"
                                             << "43210";
     }
@@ -269,11 +271,15 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("card");
-        QTest::newRow("NUL inside") << QString("42") + QChar(0) + "99" << "?????";
+        QTest::newRow("NUL inside") << QString("42") + QChar(0) + "99"
+                                    << "?????";
         QTest::newRow("NUL at the end") << QString("42") + QChar(0) << "?????";
-        QTest::newRow("leading blank") << " 42" << "?????";
-        QTest::newRow("empty") << "" << "?????";
-        QTest::newRow("digits") << "0042" << "00042";
+        QTest::newRow("leading blank") << " 42"
+                                       << "?????";
+        QTest::newRow("empty") << ""
+                               << "?????";
+        QTest::newRow("digits") << "0042"
+                                << "00042";
     }
     void cardTextWithOtherCharactersIsUnreadable()
     {
