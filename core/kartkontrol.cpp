@@ -381,7 +381,7 @@ void record(Tdatalar &datalar, Decision &k)
     gecisiteslimet(datalar, Pass{k.cihaz, k.gecisdurum, k.kalan, k.kartno, k.isim});
 }
 
-Decision kararver(Tdatalar &datalar, const QString &card, int cihaz)
+Decision kararver(Tdatalar &datalar, const QString &card, int cihaz, QDeadlineTimer taze)
 {
     const QDateTime now = datalar.clock()->now();
     if (tekrarmi(datalar, card, cihaz, now)) {
@@ -411,16 +411,18 @@ Decision kararver(Tdatalar &datalar, const QString &card, int cihaz)
         } catch (const SqlError &e) {
             if (!e.connectionLost()) throw;
             markLost(datalar, e);
-            if (reconnected) throw;
+            // A card whose time ran out while the statement waited for the server is not decided
+            // late: the next card reconnects.
+            if (reconnected || taze.hasExpired()) throw;
             reconnectOrThrow(datalar);
             reconnected = true;
         }
     }
 }
 
-Decision kartkontrol(Tdatalar &datalar, const QString &card, int cihaz)
+Decision kartkontrol(Tdatalar &datalar, const QString &card, int cihaz, QDeadlineTimer taze)
 {
-    Decision k = kararver(datalar, card, cihaz);
+    Decision k = kararver(datalar, card, cihaz, taze);
     record(datalar, k);
     return k;
 }

@@ -159,7 +159,7 @@ void PanelProgram::kartOkundu(int cihazno, const QString &kartno, qint64 bekleme
         return;
     }
     try {
-        kartkontrol(*m_datalar, kartno, cihazno);
+        kartkontrol(*m_datalar, kartno, cihazno, QDeadlineTimer(qint64(sinir) * 1000 - beklemeMs));
         if (m_kararHatasiVar) {
             // The database is back: the error line goes.
             m_kararHatasiVar = false;
