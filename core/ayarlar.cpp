@@ -3,6 +3,7 @@
 #include "inifile.h"
 
 #include <QDir>
+#include <algorithm>
 
 QString varsayilanKayitDosyasi(const QString &programFolder)
 {
@@ -30,6 +31,8 @@ void Ayarlar::readBehaviour(const IniFile &ini, const QString &folder)
     HareketSilLimit = ini.readInteger(a, QStringLiteral("HareketSilLimit"), 500);
     HareketSilSayi = ini.readInteger(a, QStringLiteral("HareketSilSayi"), 100);
     herzamangec = ini.readInteger(a, QStringLiteral("herzamangec"), 0) == 1;
+    kartbekleme = std::max(ini.readInteger(a, QStringLiteral("kartbekleme"), 5), 1);
+    sorgusuresi = std::max(ini.readInteger(a, QStringLiteral("sorgusuresi"), 3), 1);
     const QString A = QStringLiteral("Ayarlar");
     SensorKontrol = ini.readBool(A, QStringLiteral("SensorKontrol"), false);
     SensorSureAsimi = ini.readInteger(A, QStringLiteral("SensorSureAsimi"), 10);

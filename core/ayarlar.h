@@ -34,6 +34,11 @@ struct Ayarlar {
     int SensorAcik = 1;
     bool CihazlariKapat = false;
     bool herzamangec = false;
+    // Panel: a card that waited longer than this many seconds for its decision (the database was
+    // slow or away) is refused with "try again" and nothing is recorded.
+    int kartbekleme = 5;
+    // Panel: the longest a statement of its connection may take, in seconds.
+    int sorgusuresi = 3;
 
     // Report columns and captions (read when the management program connects).
     int sirketgoster = 1, departmangoster = 1, bolumgoster = 1;

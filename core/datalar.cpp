@@ -102,6 +102,13 @@ bool Tdatalar::baglan(QString *error)
 {
     if (m_settings)
         connection = ConnectionSettings::fromIni(*m_settings, m_program);
+    if (m_program == Program::Panel) {
+        // A reader waits for the panel's answer: a statement that hangs (a locked table, a server
+        // that stopped answering) ends in seconds with an error, and the reader is told to try again.
+        connection.statementTimeout = ayarlar.sorgusuresi;
+        connection.connectTimeout = ayarlar.sorgusuresi;
+        connection.readTimeout = ayarlar.sorgusuresi + 2;
+    }
     return yenidenbaglan(error);
 }
 
@@ -133,7 +140,12 @@ bool Tdatalar::baglantikur(QString *error)
         return false;
     if (m_program == Program::Panel) {
         cihazlistesiac();
-        harekettable.setSql(store::hareketler::selectText());
+        // The panel never empties or trims the movement table, which may hold millions of rows
+        // when no management program runs: its list keeps the newest rows only, no more than the
+        // management program's trimming leaves, so start-up and memory do not grow with the table.
+        const int limit = std::max(ayarlar.HareketSilLimit, 1);
+        harekettable.setSql(store::hareketler::selectText(limit));
+        harekettable.setRowLimit(limit);
         harekettable.open();
         return true;
     }

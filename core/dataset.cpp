@@ -244,6 +244,16 @@ int Dataset::appendNewRows()
         m_maxId = std::max(m_maxId, r.value(idCol).toULongLong());
     m_rows += rows;
     endInsertRows();
+    const int excess = m_rowLimit > 0 && m_state == State::Browse ? int(m_rows.size()) - m_rowLimit : 0;
+    if (excess > 0) {
+        beginRemoveRows(QModelIndex(), 0, excess - 1);
+        m_rows.remove(0, excess);
+        endRemoveRows();
+        if (m_current >= 0) {
+            m_current = std::max(m_current - excess, 0);
+            emit currentRowChanged(m_current);
+        }
+    }
     if (m_current < 0)
         setCurrentRow(0);
     return int(rows.size());

@@ -7,6 +7,7 @@
 #include <QSqlDatabase>
 #include <QSqlRecord>
 #include <QVector>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -85,6 +86,10 @@ public:
     // Fetches only the rows whose id is greater than the greatest held (for append-only lists
     // kept in id order); returns the number of rows added.
     int appendNewRows();
+    // At most this many rows are held (0: no limit): appendNewRows lets the oldest go. The
+    // statement is expected to select no more than this itself.
+    void setRowLimit(int rows) { m_rowLimit = std::max(rows, 0); }
+    int rowLimit() const { return m_rowLimit; }
     // Adds the stored row with this id at the end, for a row written by other means that belongs
     // to the dataset; the current row and the state stay. False when no such row is stored.
     bool appendRecord(const QVariant &id);
@@ -182,6 +187,7 @@ private:
     int m_current = -1;
     State m_state = State::Inactive;
     qulonglong m_maxId = 0; // greatest id held, where appendNewRows goes on from
+    int m_rowLimit = 0;
     QSqlRecord m_buffer;   // the row being edited or inserted
     int m_insertRow = -1;  // where an inserted row stands while it is being edited
     // The statement of appendNewRows, prepared once.

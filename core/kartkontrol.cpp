@@ -148,6 +148,14 @@ bool tekrarmi(Tdatalar &datalar, const QString &card, int cihaz, const QDateTime
     return false;
 }
 
+void tekrarUnut(Tdatalar &datalar, const QString &card, int cihaz)
+{
+    const QString kart = card.left(20);
+    if (datalar.sonkart == kart) datalar.sonkart.clear();
+    const auto own = datalar.cihazSonKart.find(cihaz);
+    if (own != datalar.cihazSonKart.end() && own->kart == kart) datalar.cihazSonKart.erase(own);
+}
+
 Decision decide(Tdatalar &datalar, const QString &card, int cihaz, const QDateTime &now)
 {
     using O = Decision::Outcome;
@@ -373,7 +381,7 @@ void record(Tdatalar &datalar, Decision &k)
     gecisiteslimet(datalar, Pass{k.cihaz, k.gecisdurum, k.kalan, k.kartno, k.isim});
 }
 
-Decision kararver(Tdatalar &datalar, const QString &card, int cihaz)
+Decision kararver(Tdatalar &datalar, const QString &card, int cihaz, QDeadlineTimer taze)
 {
     const QDateTime now = datalar.clock()->now();
     if (tekrarmi(datalar, card, cihaz, now)) {
@@ -403,16 +411,18 @@ Decision kararver(Tdatalar &datalar, const QString &card, int cihaz)
         } catch (const SqlError &e) {
             if (!e.connectionLost()) throw;
             markLost(datalar, e);
-            if (reconnected) throw;
+            // A card whose time ran out while the statement waited for the server is not decided
+            // late: the next card reconnects.
+            if (reconnected || taze.hasExpired()) throw;
             reconnectOrThrow(datalar);
             reconnected = true;
         }
     }
 }
 
-Decision kartkontrol(Tdatalar &datalar, const QString &card, int cihaz)
+Decision kartkontrol(Tdatalar &datalar, const QString &card, int cihaz, QDeadlineTimer taze)
 {
-    Decision k = kararver(datalar, card, cihaz);
+    Decision k = kararver(datalar, card, cihaz, taze);
     record(datalar, k);
     return k;
 }

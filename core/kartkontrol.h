@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QString>
 #include <QTime>
@@ -55,6 +56,10 @@ QString durummesajmetni(int durummesaj);
 // take this presentation and false is returned.
 bool tekrarmi(Tdatalar &datalar, const QString &card, int cihaz, const QDateTime &now);
 
+// Forgets `card` as the last card of the program and of reader `cihaz`: a presentation that could
+// not be decided (the reader was told to try again) does not make the retry a repeat.
+void tekrarUnut(Tdatalar &datalar, const QString &card, int cihaz);
+
 // Decides a presentation against the database at the moment `now`, without the repeat
 // suppression and without writing anything.
 Decision decide(Tdatalar &datalar, const QString &card, int cihaz, const QDateTime &now);
@@ -67,10 +72,13 @@ Decision decide(Tdatalar &datalar, const QString &card, int cihaz, const QDateTi
 void record(Tdatalar &datalar, Decision &decision);
 
 // Reads the clock once, applies the repeat suppression and decides. A decision that meets a lost
-// connection reconnects once and decides again; when the server stays away the SqlError is thrown
-// and the next call tries again.
-Decision kararver(Tdatalar &datalar, const QString &card, int cihaz);
+// connection reconnects once and decides again, unless `taze` (how long the card may still wait
+// for its answer) has run out meanwhile; when the server stays away the SqlError is thrown and
+// the next call tries again.
+Decision kararver(Tdatalar &datalar, const QString &card, int cihaz,
+                  QDeadlineTimer taze = QDeadlineTimer(QDeadlineTimer::Forever));
 
 // The access decision of both programs: kararver, then record. Database errors are thrown as
 // SqlError to the reader link that called; a failure after the first write is never retried.
-Decision kartkontrol(Tdatalar &datalar, const QString &card, int cihaz);
+Decision kartkontrol(Tdatalar &datalar, const QString &card, int cihaz,
+                     QDeadlineTimer taze = QDeadlineTimer(QDeadlineTimer::Forever));

@@ -109,8 +109,10 @@ bool openConnection(QSqlDatabase &db, const ConnectionSettings &s, const QString
     db.setPassword(s.password);
     db.setDatabaseName(s.database);
     db.setPort(s.port);
-    QString options = QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=5;MYSQL_OPT_READ_TIMEOUT=30;"
-                                     "MYSQL_OPT_WRITE_TIMEOUT=30");
+    QString options = QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1;MYSQL_OPT_READ_TIMEOUT=%2;"
+                                     "MYSQL_OPT_WRITE_TIMEOUT=%2")
+                          .arg(s.connectTimeout)
+                          .arg(s.readTimeout);
     // The socket is used only when the server is the local one: "localhost" means the socket to
     // the client library, any other host a TCP connection.
     if (!s.socket.isEmpty() && s.host == QLatin1String("localhost"))
@@ -126,7 +128,11 @@ bool openConnection(QSqlDatabase &db, const ConnectionSettings &s, const QString
     qCDebug(lcDatabase).noquote() << "bağlanıldı:" << where;
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SET NAMES utf8mb4 COLLATE utf8mb4_turkish_ci")) ||
-        !q.exec(QStringLiteral("SET SESSION sql_mode='NO_ENGINE_SUBSTITUTION'"))) {
+        !q.exec(QStringLiteral("SET SESSION sql_mode='NO_ENGINE_SUBSTITUTION'")) ||
+        (s.statementTimeout > 0 &&
+         !q.exec(QStringLiteral("SET SESSION max_statement_time=%1, lock_wait_timeout=%1, "
+                                "innodb_lock_wait_timeout=%1")
+                     .arg(s.statementTimeout)))) {
         if (error) *error = q.lastError().text();
         db.close();
         return false;

@@ -53,6 +53,11 @@ struct ConnectionSettings {
     QString socket;
     // As written in the settings; engine() gives the checked name.
     QString engineSetting = QStringLiteral("MyISAM");
+    // Seconds the client waits for the connection and for an answer of the server; a statement that runs
+    // longer is stopped by the server after `statementTimeout` seconds (0: no limit of the server's own).
+    int connectTimeout = 5;
+    int readTimeout = 30;
+    int statementTimeout = 0;
 
     // "MyISAM" or "InnoDB"; empty when the setting names anything else (no connection is opened
     // then).

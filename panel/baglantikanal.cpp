@@ -9,6 +9,38 @@
 
 #include <QDeadlineTimer>
 #include <QSemaphore>
+#include <chrono>
+#include <deque>
+
+struct TBaglantiKanal::KartDamgalari {
+    QMutex mutex;
+    std::deque<qint64> gelis;
+
+    static qint64 simdi()
+    {
+        using namespace std::chrono;
+        return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    }
+    void damgala()
+    {
+        QMutexLocker lock(&mutex);
+        gelis.push_back(simdi());
+    }
+    // How long the oldest card event still queued has waited; it is taken off the queue.
+    qint64 bekleme()
+    {
+        QMutexLocker lock(&mutex);
+        if (gelis.empty()) return 0;
+        const qint64 t = gelis.front();
+        gelis.pop_front();
+        return std::max<qint64>(simdi() - t, 0);
+    }
+    void bosalt()
+    {
+        QMutexLocker lock(&mutex);
+        gelis.clear();
+    }
+};
 
 TBaglantiKanal::TBaglantiKanal(PanelLink *panel, int cihazno, bool aktif, const QString &adres, int ipport,
                                int listePozisyonu)
@@ -30,6 +62,7 @@ void TBaglantiKanal::init()
 {
     // Read once here: after terminateChannel() the thread no longer asks the window for anything.
     m_clock = m_panel->datalar()->clock();
+    m_damgalar = std::make_shared<KartDamgalari>();
     m_cihazlariKapat = m_panel->cihazlariKapat();
     setObjectName(QStringLiteral("Kanal") + QString::number(m_cihazno));
     m_reader = m_panel->createReader(m_cihazno);
@@ -40,6 +73,7 @@ void TBaglantiKanal::init()
 TBaglantiKanal::~TBaglantiKanal()
 {
     if (m_kartBaglantisi) QObject::disconnect(m_kartBaglantisi);
+    if (m_damgaBaglantisi) QObject::disconnect(m_damgaBaglantisi);
 }
 
 QString TBaglantiKanal::description() const
@@ -72,15 +106,29 @@ void TBaglantiKanal::bindCardEvent()
     // link comes up, so the binding made at construction is checked again after every connect;
     // no card can arrive before that.
     if (m_kartBaglantisi) QObject::disconnect(m_kartBaglantisi);
+    if (m_damgaBaglantisi) QObject::disconnect(m_damgaBaglantisi);
+    m_damgalar->bosalt();
     PanelLink *panel = m_panel;
     const int tag = m_reader->tag();
-    if (wantText)
+    // Each card event is stamped on the reader's own thread as it comes in, before the window's
+    // queued call is posted (connected first, run directly), so the window takes the stamps in
+    // the order of its calls and knows how long each card has waited.
+    const std::shared_ptr<KartDamgalari> d = m_damgalar;
+    TCZKEM *reader = m_reader.get();
+    if (wantText) {
+        m_damgaBaglantisi = connect(
+            reader, &TCZKEM::OnAttTransactionEx, reader, [d] { d->damgala(); }, Qt::DirectConnection);
         m_kartBaglantisi =
-            connect(m_reader.get(), &TCZKEM::OnAttTransactionEx, panel,
-                    [panel, tag](const QString &enroll) { panel->AttTransactionEx(tag, enroll); });
-    else
-        m_kartBaglantisi = connect(m_reader.get(), &TCZKEM::OnAttTransaction, panel,
-                                   [panel, tag](int enroll) { panel->AttTransaction(tag, enroll); });
+            connect(reader, &TCZKEM::OnAttTransactionEx, panel, [panel, tag, d](const QString &enroll) {
+                panel->AttTransactionEx(tag, enroll, d->bekleme());
+            });
+    } else {
+        m_damgaBaglantisi = connect(
+            reader, &TCZKEM::OnAttTransaction, reader, [d] { d->damgala(); }, Qt::DirectConnection);
+        m_kartBaglantisi = connect(reader, &TCZKEM::OnAttTransaction, panel, [panel, tag, d](int enroll) {
+            panel->AttTransaction(tag, enroll, d->bekleme());
+        });
+    }
     m_metinOlayi.store(wantText);
     m_olayBagli = true;
 }
@@ -150,8 +198,8 @@ bool TBaglantiKanal::reportState(bool connected)
     QMetaObject::invokeMethod(
         panel,
         [panel, cihazno, connected, done] {
-            panel->UpdateState(cihazno, connected);
-            done->release();
+            // The thread goes on once the state is stored, as it always has.
+            panel->UpdateState(cihazno, connected, [done] { done->release(); });
         },
         Qt::QueuedConnection);
     // The window runs it soon; waiting in slices lets a window that is releasing this thread end it.

@@ -107,6 +107,11 @@ private:
     std::atomic<bool> m_metinOlayi{false};
     bool m_olayBagli = false;
     QMetaObject::Connection m_kartBaglantisi;
+    // When each card event not yet taken by the window came in (steady clock, ms): the window
+    // thread may be busy with the database while the reader's events queue up behind it.
+    struct KartDamgalari;
+    std::shared_ptr<KartDamgalari> m_damgalar;
+    QMetaObject::Connection m_damgaBaglantisi;
     std::atomic<int> m_dongu{0};
     int m_loglanan = 0;        // link state last logged: 0 none, 1 connected, 2 not reachable
     bool m_baglandiMi = false; // connected at least once

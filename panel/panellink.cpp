@@ -7,6 +7,7 @@
 #include "store/cihazlar.h"
 
 #include <QThread>
+#include <algorithm>
 
 PanelLink::PanelLink(Tdatalar *datalar, QObject *parent) : QObject(parent), m_datalar(datalar)
 {
@@ -17,10 +18,15 @@ PanelLink::PanelLink(Tdatalar *datalar, QObject *parent) : QObject(parent), m_da
     m_yanit.izinsizsesi = a.izinsizsesi & 0xFF;
     m_yanit.kontoryaz = a.kontoryaz;
     m_cihazlariKapat = a.CihazlariKapat;
+    // At most four writes of reader states a second, whatever the number of readers.
+    m_durumZamanlayici.setSingleShot(true);
+    m_durumZamanlayici.setInterval(250);
+    connect(&m_durumZamanlayici, &QTimer::timeout, this, &PanelLink::durumlariYaz);
 }
 
 PanelLink::~PanelLink()
 {
+    m_durumZamanlayici.stop();
     // End every thread first (no thread is killed; each sees the request within one wait or call),
     // then release what they used. All of them end side by side, so one limit covers them all.
     QList<TBaglantiKanal *> kanallar(m_retiring.begin(), m_retiring.end());
@@ -110,6 +116,17 @@ void PanelLink::CihazlaraBaglan()
         e.baudrate = t.value(row, QStringLiteral("baudrate")).toInt();
         e.portno = t.value(row, QStringLiteral("portno")).toInt() & 0xFF;
         const bool aktif = t.value(row, QStringLiteral("aktif")).toInt() == 1;
+        if (e.cihazno < enKucukCihazno || e.cihazno > enBuyukCihazno) {
+            // Its passes would be stored as another reader's: the reader is not served at all.
+            const QString mesaj = QStringLiteral("Cihaz %1 kullanılamaz: cihaz numarası %2 ile %3 arasında "
+                                                 "olmalıdır. Bu okuyucu bağlanmadı.")
+                                      .arg(e.cihazno)
+                                      .arg(enKucukCihazno)
+                                      .arg(enBuyukCihazno);
+            qCWarning(lcPanel).noquote() << mesaj;
+            emit cihazReddedildi(e.cihazno, mesaj);
+            continue;
+        }
         const int position = int(m_entries.size());
         TBaglantiKanal *kanal =
             e.baglantitipi == 1
@@ -187,36 +204,60 @@ void PanelLink::Cihazagonder(int cihazno, int gecisdurum, int kalan, const QStri
     r->start();
 }
 
-void PanelLink::UpdateState(int cihazno, bool connected)
+void PanelLink::UpdateState(int cihazno, bool connected, std::function<void()> yazildi)
 {
-    const int durum = connected ? 1 : 2;
-    try {
-        store::cihazlar::durumYaz(m_datalar->baglanti, cihazno, durum);
-        Dataset &t = m_datalar->cihaztable;
-        if (t.state() == Dataset::State::Browse) t.refresh();
-    } catch (const SqlError &e) {
-        qCWarning(lcPanel).noquote() << QStringLiteral("Cihaz%1 durumu (%2) veritabanına yazılamadı: %3")
-                                            .arg(cihazno)
-                                            .arg(durum)
-                                            .arg(e.message());
-        emit veritabaniHatasi(e.message());
-        return;
-    }
-    emit durumDegisti(cihazno, durum);
+    BekleyenDurum &b = m_bekleyenDurum[cihazno];
+    b.durum = connected ? 1 : 2;
+    if (yazildi) b.yazildi.append(std::move(yazildi));
+    if (!m_durumZamanlayici.isActive()) m_durumZamanlayici.start();
 }
 
-void PanelLink::AttTransaction(int cihazno, int EnrollNumber)
+void PanelLink::durumlariYaz()
+{
+    const QMap<int, BekleyenDurum> bekleyen = std::exchange(m_bekleyenDurum, {});
+    QList<QPair<int, int>> yazilan;
+    for (auto it = bekleyen.cbegin(); it != bekleyen.cend(); ++it) {
+        try {
+            store::cihazlar::durumYaz(m_datalar->baglanti, it.key(), it->durum);
+            yazilan.append({it.key(), it->durum});
+        } catch (const SqlError &e) {
+            qCWarning(lcPanel).noquote() << QStringLiteral("Cihaz%1 durumu (%2) veritabanına yazılamadı: %3")
+                                                .arg(it.key())
+                                                .arg(it->durum)
+                                                .arg(e.message());
+            emit veritabaniHatasi(e.message());
+        }
+    }
+    try {
+        Dataset &t = m_datalar->cihaztable;
+        if (!yazilan.isEmpty() && t.state() == Dataset::State::Browse) t.refresh();
+    } catch (const SqlError &e) {
+        qCWarning(lcPanel).noquote() << "cihaz listesi okunamadı:" << e.message();
+        emit veritabaniHatasi(e.message());
+    }
+    for (const auto &[cihazno, durum] : std::as_const(yazilan))
+        emit durumDegisti(cihazno, durum);
+    for (const BekleyenDurum &b : bekleyen)
+        for (const std::function<void()> &f : b.yazildi)
+            f();
+}
+
+void PanelLink::AttTransaction(int cihazno, int EnrollNumber, qint64 beklemeMs)
 {
     const QString kart =
         EnrollNumber < 0 ? QStringLiteral("?????") : sayibicimle(5, 0, 1, true, EnrollNumber);
-    emit kartOkundu(cihazno, kart);
+    emit kartOkundu(cihazno, kart, beklemeMs);
 }
 
-void PanelLink::AttTransactionEx(int cihazno, const QString &EnrollNumber)
+void PanelLink::AttTransactionEx(int cihazno, const QString &EnrollNumber, qint64 beklemeMs)
 {
-    bool ok = false;
-    const qlonglong n = EnrollNumber.toLongLong(&ok);
-    // The same text as sayibicimle gives for the plain event, kept exact for numbers beyond 32 bits.
-    const QString kart = !ok || n < 0 ? QStringLiteral("?????") : sabitgenislik(5, n);
-    emit kartOkundu(cihazno, kart);
+    // Digits only: a text with anything else in it (a NUL, a blank, a sign) is an unreadable card,
+    // not a number made of its first digits.
+    const bool rakam = !EnrollNumber.isEmpty() && std::all_of(EnrollNumber.cbegin(), EnrollNumber.cend(),
+                                                              [](QChar c) { return c >= u'0' && c <= u'9'; });
+    // The same text as sayibicimle gives for the plain event (the last five digits), for numbers of
+    // any length.
+    const QString kart =
+        rakam ? sabitgenislik(5, QStringView(EnrollNumber).right(5).toLongLong()) : QStringLiteral("?????");
+    emit kartOkundu(cihazno, kart, beklemeMs);
 }

@@ -6,8 +6,11 @@
 #include <QDeadlineTimer>
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QSet>
+#include <QTimer>
+#include <functional>
 #include <memory>
 
 class Tdatalar;
@@ -82,15 +85,19 @@ public:
 public slots:
     // Hands a decided pass to a reply thread and returns at once.
     void Cihazagonder(int cihazno, int gecisdurum, int kalan, const QString &kartno, const QString &isim);
-    // Window thread: stores the connection state of the device (1 connected, 2 not).
-    void UpdateState(int cihazno, bool connected);
-    // Card events of the readers, on the window thread.
-    void AttTransaction(int cihazno, int EnrollNumber);
-    void AttTransactionEx(int cihazno, const QString &EnrollNumber);
+    // Window thread: stores the connection state of the device (1 connected, 2 not). The states
+    // reported within a moment are written together and the device list is read again once for
+    // all of them (at start every reader reports at once); `yazildi` runs once this one is stored.
+    void UpdateState(int cihazno, bool connected, std::function<void()> yazildi = {});
+    // Card events of the readers, on the window thread; `beklemeMs` is how long the card has
+    // waited since its reader's event came in.
+    void AttTransaction(int cihazno, int EnrollNumber, qint64 beklemeMs = 0);
+    void AttTransactionEx(int cihazno, const QString &EnrollNumber, qint64 beklemeMs = 0);
 
 signals:
-    // A card was presented at a reader: the window decides it (kartkontrol).
-    void kartOkundu(int cihazno, const QString &kartno);
+    // A card was presented at a reader and has waited `beklemeMs` since: the window decides it
+    // (kartkontrol).
+    void kartOkundu(int cihazno, const QString &kartno, qint64 beklemeMs);
     // UpdateState stored a new state.
     void durumDegisti(int cihazno, int durum);
     // A connection thread has closed its link in order (one step of the closing progress).
@@ -99,6 +106,8 @@ signals:
     void yanitGonderildi(int cihazno);
     // A database error of UpdateState.
     void veritabaniHatasi(const QString &mesaj);
+    // A device row this panel cannot serve (its number does not fit the pass records).
+    void cihazReddedildi(int cihazno, const QString &mesaj);
 
 private:
     friend class TBaglantiKanal;
@@ -121,4 +130,12 @@ private:
     QHash<QString, std::shared_ptr<TCZKEM>> m_readers;
     QSet<TBaglantiKanal *> m_retiring;
     QSet<TLogReader *> m_replies;
+    // States reported and not yet written, by device, with what runs once each is stored.
+    struct BekleyenDurum {
+        int durum = 0;
+        QList<std::function<void()>> yazildi;
+    };
+    QMap<int, BekleyenDurum> m_bekleyenDurum;
+    QTimer m_durumZamanlayici;
+    void durumlariYaz();
 };

@@ -15,6 +15,8 @@ PanelProgram::PanelProgram(const PanelArgs &args, const QString &iniPath, Clock 
     m_link = std::make_unique<PanelLink>(m_datalar.get());
     connect(m_link.get(), &PanelLink::kartOkundu, this, &PanelProgram::kartOkundu);
     connect(m_link.get(), &PanelLink::cihazKapandi, this, [this] { emit kapanisIlerledi(closedCount()); });
+    connect(m_link.get(), &PanelLink::cihazReddedildi, this,
+            [this](int, const QString &mesaj) { emit cihazHatasi(mesaj); });
     m_timer1.setInterval(500);
     connect(&m_timer1, &QTimer::timeout, this, &PanelProgram::Timer1Timer);
     connect(&m_retry, &QTimer::timeout, this, [this] {
@@ -139,12 +141,25 @@ void PanelProgram::Timer1Timer()
     emit bitti();
 }
 
-void PanelProgram::kartOkundu(int cihazno, const QString &kartno)
+void PanelProgram::kartOkundu(int cihazno, const QString &kartno, qint64 beklemeMs)
 {
     if (m_closing || !m_connected)
         return;
+    // A card decided late opens a door after the person has gone and stamps the wrong time: one
+    // that waited too long (the database was slow or away) is refused with "try again", and
+    // nothing is recorded. The person's next try is not taken for a repeat.
+    const int sinir = m_datalar->ayarlar.kartbekleme;
+    if (beklemeMs > qint64(sinir) * 1000) {
+        qCWarning(lcPanel).noquote() << QStringLiteral("Cihaz%1: kart %2 ms bekledi (sınır %3 s); "
+                                                       "karara bağlanmadı, tekrar denenmesi istendi")
+                                            .arg(cihazno)
+                                            .arg(beklemeMs)
+                                            .arg(sinir);
+        tekrarDene(cihazno, kartno);
+        return;
+    }
     try {
-        kartkontrol(*m_datalar, kartno, cihazno);
+        kartkontrol(*m_datalar, kartno, cihazno, QDeadlineTimer(qint64(sinir) * 1000 - beklemeMs));
         if (m_kararHatasiVar) {
             // The database is back: the error line goes.
             m_kararHatasiVar = false;
@@ -159,7 +174,15 @@ void PanelProgram::kartOkundu(int cihazno, const QString &kartno)
                                             .arg(e.message());
         m_kararHatasiVar = true;
         emit kararHatasi(e.message());
+        // The reader shows why nothing happened instead of staying silent.
+        tekrarUnut(*m_datalar, kartno, cihazno);
+        tekrarDene(cihazno, kartno);
     }
+}
+
+void PanelProgram::tekrarDene(int cihazno, const QString &kartno)
+{
+    m_link->Cihazagonder(cihazno, 2, -1, kartno, tekrarDeneyin());
 }
 
 void PanelProgram::cihazagonder(const Pass &pass)

@@ -36,6 +36,8 @@ public:
     bool isConnected() const { return m_connected; }
     // "Dodorodir Takip Panel " and the program's version.
     static QString caption();
+    // Third line of the refusal shown for a card that could not be decided in time.
+    static QString tekrarDeneyin() { return QStringLiteral("Tekrar Deneyin"); }
 
     // First showing of the window: connects the readers, once.
     void ilkGosterim();
@@ -59,10 +61,14 @@ signals:
     void bitti();
     // A card could not be decided (database error); the next card tries again.
     void kararHatasi(const QString &message);
+    // A device row is not served (see PanelLink::cihazReddedildi).
+    void cihazHatasi(const QString &message);
 
 private:
     bool tryConnect(QString *error);
-    void kartOkundu(int cihazno, const QString &kartno);
+    void kartOkundu(int cihazno, const QString &kartno, qint64 beklemeMs);
+    // The refusal that tells the person at the reader to present the card again.
+    void tekrarDene(int cihazno, const QString &kartno);
     void Timer1Timer();
 
     PanelArgs m_args;

@@ -38,6 +38,8 @@ struct Job {
 };
 
 constexpr std::int32_t ProtocolRevision = 1;
+// Bytes that are no frame, without a frame between them, that a link puts up with.
+constexpr std::size_t MaxGarbage = 2 * wire::MaxFrame;
 
 // The link of one component, living on the component's own thread: opens and closes the TCP
 // socket or serial port, sends one request at a time, matches replies, turns events into the
@@ -187,9 +189,14 @@ private:
             const auto r = m_decoder.next(&f);
             if (r == wire::FrameDecoder::Result::NeedMore) break;
             if (r == wire::FrameDecoder::Result::Bad) {
-                // Not one of our readers, or a broken line: start afresh with the next connect.
-                closeLink("protokole uymayan veri");
-                return;
+                // Line noise: the decoder has moved on to the next start of frame, so a card
+                // right behind it is still read. Only a sustained stream of bytes that are no
+                // frame (not one of our readers, a broken line) closes the link.
+                if (m_decoder.discarded() > MaxGarbage) {
+                    closeLink("protokole uymayan veri");
+                    return;
+                }
+                continue;
             }
             onFrame(f);
             if (!m_dev) return;

@@ -187,10 +187,16 @@ void FrameDecoder::push(const std::uint8_t *data, std::size_t size)
     m_buffer.insert(m_buffer.end(), data, data + size);
 }
 
+void FrameDecoder::drop(std::size_t count)
+{
+    m_buffer.erase(m_buffer.begin(), m_buffer.begin() + std::ptrdiff_t(count));
+    m_discarded += count;
+}
+
 void FrameDecoder::resynchronise()
 {
     auto it = std::find(m_buffer.begin() + (m_buffer.empty() ? 0 : 1), m_buffer.end(), StartOfFrame);
-    m_buffer.erase(m_buffer.begin(), it);
+    drop(std::size_t(it - m_buffer.begin()));
 }
 
 FrameDecoder::Result FrameDecoder::next(Frame *frame)
@@ -198,7 +204,7 @@ FrameDecoder::Result FrameDecoder::next(Frame *frame)
     if (m_buffer.empty()) return Result::NeedMore;
     if (m_buffer[0] != StartOfFrame) {
         auto it = std::find(m_buffer.begin(), m_buffer.end(), StartOfFrame);
-        m_buffer.erase(m_buffer.begin(), it);
+        drop(std::size_t(it - m_buffer.begin()));
         return Result::Bad;
     }
     // Check what of the header has arrived, so that a bad header is seen without waiting for more.
@@ -226,6 +232,7 @@ FrameDecoder::Result FrameDecoder::next(Frame *frame)
     f.sequence = m_buffer[3];
     f.code = m_buffer[4];
     m_buffer.erase(m_buffer.begin(), m_buffer.begin() + std::ptrdiff_t(total));
+    m_discarded = 0;
     *frame = std::move(f);
     return Result::Frame;
 }

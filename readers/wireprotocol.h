@@ -97,13 +97,21 @@ public:
     Result next(Frame *frame);
     // Bytes of a frame begun but not complete (or of garbage not yet looked at).
     bool hasPartial() const { return !m_buffer.empty(); }
-    void reset() { m_buffer.clear(); }
+    // Bytes thrown away since the last frame was found (or the last reset).
+    std::size_t discarded() const { return m_discarded; }
+    void reset()
+    {
+        m_buffer.clear();
+        m_discarded = 0;
+    }
 
 private:
     // Drops the first byte and everything up to the next start of frame.
     void resynchronise();
+    void drop(std::size_t count);
 
     std::vector<std::uint8_t> m_buffer;
+    std::size_t m_discarded = 0;
 };
 
 } // namespace wire

@@ -10,6 +10,8 @@ namespace store::hareketler
 // The list in the order passes were made: date, time, then the order they were written in
 // (passes of the same minute share date and time).
 QString selectText();
+// The same list holding only the `newest` rows last written.
+QString selectText(int newest);
 // The statement that records a pass: kartno, isim, tarih, saat, cihaz, gecisdurum, durummesaj, ogun_id.
 inline constexpr const char *insertText =
     "insert into hareketler (kartno, isim, tarih, saat, cihaz, gecisdurum, durummesaj, "

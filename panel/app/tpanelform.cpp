@@ -92,6 +92,10 @@ Tpanelform::Tpanelform(PanelProgram &program, Dialogs &dialogs, bool service, QW
         m_status->setText(QStringLiteral("Veritabanı hatası: %1").arg(message));
         m_status->show();
     });
+    connect(&m_program, &PanelProgram::cihazHatasi, this, [this](const QString &message) {
+        m_status->setText(message);
+        m_status->show();
+    });
     connect(&m_program, &PanelProgram::kapanisBasladi, this, [this](int total) {
         m_navigator->hide();
         m_guncel->hide();

@@ -487,6 +487,37 @@ private slots:
         QCOMPARE(moves.value(0, "gecisdurum").toInt(), 1);
     }
 
+    // The panel never trims the movement table, which grows without a management program: its
+    // list holds only the newest rows (as many as the management program's trimming keeps), at
+    // start and as passes are written.
+    void panelMovementListStaysBounded()
+    {
+        Site s(Program::Panel);
+        REQUIRE_SITE(s);
+        s.run({credit});
+        s.t.exec("insert into hareketler (kartno, isim, tarih, saat, cihaz, gecisdurum, durummesaj, ogun_id) "
+                 "values ('1', 'x', '2024-03-06', '10:00:00', 1, 2, 5, -1)");
+        for (int i = 0; i < 14; ++i)
+            s.t.exec(
+                "insert into hareketler (kartno, isim, tarih, saat, cihaz, gecisdurum, durummesaj, ogun_id) "
+                "select kartno, isim, tarih, saat, cihaz, gecisdurum, durummesaj, ogun_id from hareketler");
+        const qulonglong last = s.t.scalar("select max(id) from hareketler").toULongLong();
+        QCOMPARE(s.rows("hareketler"), 16384);
+        s.datalar.ayarlar.HareketSilLimit = 50;
+        QVERIFY(s.datalar.baglantikur());
+        Dataset &moves = s.datalar.harekettable;
+        QCOMPARE(moves.count(), 50);
+        QCOMPARE(moves.value(0, "id").toULongLong(), last - 49);
+        QCOMPARE(moves.value(49, "id").toULongLong(), last);
+        s.at("12:10:00", "00011");
+        s.at("12:11:00", "99999");
+        QCOMPARE(moves.count(), 50);
+        QCOMPARE(moves.value(0, "id").toULongLong(), last - 47);
+        QCOMPARE(moves.value(48, "kartno").toString(), QString("00011"));
+        QCOMPARE(moves.value(49, "kartno").toString(), QString("99999"));
+        QCOMPARE(s.rows("hareketler"), 16386);
+    }
+
     // The last credit taken by another program between this decision's read and its write: the
     // decrement finds none left and the pass is refused for lack of credit, with its movement row
     // and hand-over, and no consumption row.

@@ -6,6 +6,7 @@
 #include "panellink.h"
 #include "panelprogram.h"
 #include "simprocess.h"
+#include "sql.h"
 #include "store/cihazlar.h"
 #include "tekkopya.h"
 #include "testdb.h"
@@ -153,6 +154,94 @@ private slots:
         QVERIFY(sim.waitFor({{"device", 2}, {"event", "disconnected"}}, closing) >= 0);
     }
 
+    // A stalled database (here another connection holds a write lock on the card table): the
+    // card in the decision meets the statement time-out, the card queued behind it has waited
+    // longer than `kartbekleme` and is not decided at all. Both readers are told to try again,
+    // nothing is recorded or charged; once the database answers, the retry is decided at once
+    // (it is no repeat).
+    void staleCardsAreRefusedWhileTheDatabaseStalls()
+    {
+        TestDatabase t;
+        REQUIRE_DB(t);
+        SimProcess sim({"--reader", "1=127.0.0.1:0", "--reader", "2=127.0.0.1:0"});
+        QVERIFY2(sim.start(), qPrintable(sim.error()));
+        addReader(t, 1, sim.port(1));
+        addReader(t, 2, sim.port(2));
+        t.exec("insert into yemek_ogun (id, ogun_adi, basla, bitis, ucret) values (1, 'Gün', '00:00', "
+               "'23:59', 1)");
+        t.exec("insert into personel_kartlari (id, kartno, adi, soyadi, yemek_tip, kalankontor) "
+               "values (1, '00042', 'Ayşe', 'Yılmaz', 1, 5), (2, '00043', 'Can', 'Er', 1, 5)");
+        IniFile ini(t.iniPath());
+        ini.writeString("ayarlar", "kontoryaz", "1");
+        ini.writeString("ayarlar", "kartbekleme", "1");
+        ini.writeString("ayarlar", "sorgusuresi", "2");
+
+        PanelProgram program(PanelArgs::parse({"stall"}), t.iniPath());
+        QSignalSpy errors(&program, &PanelProgram::kararHatasi);
+        program.olustur();
+        QVERIFY(program.isConnected());
+        program.ilkGosterim();
+        QVERIFY(sim.waitFor({{"device", 1}, {"event", "registered"}}, 0, 15000) >= 0);
+        QVERIFY(sim.waitFor({{"device", 2}, {"event", "registered"}}, 0, 15000) >= 0);
+
+        QSqlDatabase locker;
+        QString why;
+        QVERIFY2(openConnection(locker, t.settings(), "locker-" + t.name(), &why), qPrintable(why));
+        const auto cleanup = qScopeGuard([&] {
+            locker.close();
+            locker = QSqlDatabase();
+            QSqlDatabase::removeDatabase("locker-" + t.name());
+        });
+        execSql(locker, "lock tables personel_kartlari write");
+        const int from = sim.count();
+        sim.send("card 1 42");
+        sim.send("card 2 43");
+        const QJsonArray tryAgain42{" İzin verilmedi  ", "     00042", " Tekrar Deneyin", ""};
+        const QJsonArray tryAgain43{" İzin verilmedi  ", "     00043", " Tekrar Deneyin", ""};
+        QVERIFY2(sim.waitFor({{"device", 1}, {"event", "display"}, {"lines", tryAgain42}}, from, 15000) >= 0,
+                 qPrintable(sim.dump(from)));
+        QVERIFY2(sim.waitFor({{"device", 2}, {"event", "display"}, {"lines", tryAgain43}}, from, 15000) >= 0,
+                 qPrintable(sim.dump(from)));
+        // Only the card in the decision met the database; the other was refused unasked.
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(sim.find({{"event", "door"}}, from), -1);
+        execSql(locker, "unlock tables");
+        QCOMPARE(t.scalar("select count(*) from hareketler").toInt(), 0);
+        QCOMPARE(t.scalar("select count(*) from personel_giriscikis").toInt(), 0);
+        QCOMPARE(t.scalar("select sum(kalankontor) from personel_kartlari").toInt(), 10);
+
+        const int again = sim.count();
+        sim.send("card 1 42");
+        QVERIFY2(sim.waitFor({{"device", 1}, {"event", "door"}}, again, 15000) >= 0,
+                 qPrintable(sim.dump(again)));
+        QCOMPARE(t.scalar("select kalankontor from personel_kartlari where id=1").toInt(), 4);
+        QCOMPARE(t.scalar("select count(*) from hareketler").toInt(), 1);
+    }
+
+    // Device numbers above 127 do not fit the pass records: such a row is not served, and the
+    // window says why; the other readers are served.
+    void deviceNumberAbove127IsRefused()
+    {
+        TestDatabase t;
+        REQUIRE_DB(t);
+        SimProcess sim({"--reader", "1=127.0.0.1:0", "--reader", "200=127.0.0.1:0"});
+        QVERIFY2(sim.start(), qPrintable(sim.error()));
+        addReader(t, 1, sim.port(1));
+        addReader(t, 200, sim.port(200));
+        PanelProgram program(PanelArgs::parse({"big"}), t.iniPath());
+        QSignalSpy refused(&program, &PanelProgram::cihazHatasi);
+        program.olustur();
+        program.ilkGosterim();
+        QCOMPARE(refused.count(), 1);
+        QCOMPARE(refused[0][0].toString(), QStringLiteral("Cihaz 200 kullanılamaz: cihaz numarası 1 ile 127 "
+                                                          "arasında olmalıdır. Bu okuyucu bağlanmadı."));
+        QCOMPARE(program.link().entries().size(), 1);
+        QCOMPARE(program.link().entries()[0].cihazno, 1);
+        QVERIFY(sim.waitFor({{"device", 1}, {"event", "registered"}}, 0, 15000) >= 0);
+        QVERIFY(sim.sync());
+        QCOMPARE(sim.find({{"device", 200}, {"event", "connected"}}), -1);
+    }
+
     // Without a display the program logs on standard error, each line with the time: the database
     // and reader connections, refused writes and its end. The readers' own category stays quiet
     // unless QT_LOGGING_RULES turns it on.
@@ -289,7 +378,7 @@ private slots:
         QVERIFY(editor);
         editor->setText("Yemekhane Arka");
         program.link().UpdateState(3, true);
-        QCOMPARE(durum(t, 3), 1);
+        QTRY_COMPARE(durum(t, 3), 1);
         QCOMPARE(grid->indexWidget(ad), editor);
         QCOMPARE(cihazlar.state(), Dataset::State::Edit);
         QTest::keyClick(editor, Qt::Key_Return);

@@ -234,6 +234,13 @@ private slots:
                                         << "?????";
         QTest::newRow("6.2 not a number") << "6.2" << qint64(100794368) << true << "cardtext 1 12x"
                                           << "?????";
+        QTest::newRow("6.2 sign") << "6.2" << qint64(100794368) << true << "cardtext 1 +42"
+                                  << "?????";
+        QTest::newRow("6.2 blank inside") << "6.2" << qint64(100794368) << true << "cardtext 1 4 2"
+                                          << "?????";
+        QTest::newRow("6.2 many digits")
+            << "6.2" << qint64(100794368) << true << "cardtext 1 123456789012345678901234"
+            << "01234";
         QTest::newRow("6.2 beyond 32 bits") << "6.2" << qint64(100794368) << true << "cardtext 1 9876543210"
                                             << "43210";
     }
@@ -256,6 +263,34 @@ private slots:
         QCOMPARE(k->textEventBound(), textEvent);
         sim.send(command);
         QTRY_COMPARE(f.cards, QList<Card>{Card(1, card)});
+    }
+
+    // A card text is a number only when every character is a digit; the reader's text is never
+    // cut at a NUL or a blank into another holder's number.
+    void cardTextWithOtherCharactersIsUnreadable_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("card");
+        QTest::newRow("NUL inside") << QString("42") + QChar(0) + "99"
+                                    << "?????";
+        QTest::newRow("NUL at the end") << QString("42") + QChar(0) << "?????";
+        QTest::newRow("leading blank") << " 42"
+                                       << "?????";
+        QTest::newRow("empty") << ""
+                               << "?????";
+        QTest::newRow("digits") << "0042"
+                                << "00042";
+    }
+    void cardTextWithOtherCharactersIsUnreadable()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, card);
+        Tdatalar datalar(Program::Panel, nullptr);
+        PanelLink link(&datalar);
+        QStringList got;
+        connect(&link, &PanelLink::kartOkundu, this, [&got](int, const QString &k) { got << k; });
+        link.AttTransactionEx(1, text);
+        QCOMPARE(got, QStringList{card});
     }
 
     // Every change of the link is reported to the window once and logged once; a link lost and
@@ -412,7 +447,7 @@ private slots:
     void badInputReconnects_data()
     {
         QTest::addColumn<QString>("bytes");
-        QTest::newRow("garbage") << "000102030405a5ff";
+        QTest::newRow("sustained garbage") << QString("00").repeated(int(2 * wire::MaxFrame) + 1);
         QTest::newRow("half a frame") << "a5010200";
     }
     void badInputReconnects()

@@ -245,9 +245,9 @@ private slots:
         };
         std::vector<std::uint8_t> badCrc = wire::encodeFrame(event({1}));
         badCrc.back() ^= 0xFF;
-        QTest::newRow("garbage") << "00112233445566778899";
+        // Noise is skipped (noiseBeforeACardIsSkipped); a stream of it is not.
+        QTest::newRow("sustained garbage") << QString("00").repeated(int(2 * wire::MaxFrame) + 1);
         QTest::newRow("half a frame") << "a50103";
-        QTest::newRow("bad check sum") << hex(badCrc);
         QTest::newRow("reply nobody asked for")
             << hex(wire::encodeFrame(frame(wire::Kind::Reply, wire::OpVoice, {1}, 200)));
         QTest::newRow("event with the wrong fields") << hex(wire::encodeFrame(event({std::string("1")})));
@@ -278,6 +278,56 @@ private slots:
         QVERIFY(other.isConnected());
         QCOMPARE(eo.linkClosed, 0);
         QCOMPARE(sim.find({{"device", 2}, {"event", "disconnected"}}), -1);
+    }
+
+    // Line noise before a card: the link stays up and the card behind the noise is read.
+    void noiseBeforeACardIsSkipped_data()
+    {
+        QTest::addColumn<QString>("bytes");
+        std::vector<std::uint8_t> badCrc =
+            wire::encodeFrame(frame(wire::Kind::Event, wire::EventDoor, {std::int32_t(1)}));
+        badCrc.back() ^= 0xFF;
+        QTest::newRow("garbage") << "00112233445566778899";
+        QTest::newRow("bad check sum") << hex(badCrc);
+        QTest::newRow("start byte with a bad kind") << "a5ff0011";
+        QTest::newRow("a frame's worth of garbage") << QString("5a").repeated(int(wire::MaxFrame));
+    }
+    void noiseBeforeACardIsSkipped()
+    {
+        QFETCH(QString, bytes);
+        SimProcess sim({"--reader", "1=127.0.0.1:0"});
+        QVERIFY2(sim.start(), qPrintable(sim.error()));
+        TCZKEM z;
+        Events ev(&z);
+        QVERIFY(z.connectNet("127.0.0.1", sim.port(1)));
+        QVERIFY(z.registerEvents(1, wire::MaskCard));
+        sim.send("noise 1 " + bytes);
+        sim.send("card 1 42");
+        QTRY_COMPARE(ev.textCards, QStringList{"42"});
+        QVERIFY(z.isConnected());
+        QCOMPARE(ev.linkClosed, 0);
+        QVERIFY(z.playVoice(1));
+    }
+
+    // A card text too long for one frame is reported as not sent; the longest that fits goes.
+    void overlongCardTextIsNotSent()
+    {
+        SimProcess sim({"--reader", "1=127.0.0.1:0"});
+        QVERIFY2(sim.start(), qPrintable(sim.error()));
+        TCZKEM z;
+        Events ev(&z);
+        QVERIFY(z.connectNet("127.0.0.1", sim.port(1)));
+        QVERIFY(z.registerEvents(1, wire::MaskCard));
+        const QString fits = QString("7").repeated(900);
+        const QString tooLong = QString("8").repeated(1000);
+        int from = sim.count();
+        sim.send("cardtext 1 " + tooLong);
+        QVERIFY(sim.waitFor({{"device", 1}, {"event", "cardtext"}, {"sent", false}}, from) >= 0);
+        from = sim.count();
+        sim.send("cardtext 1 " + fits);
+        QVERIFY(sim.waitFor({{"device", 1}, {"event", "cardtext"}, {"sent", true}}, from) >= 0);
+        QTRY_COMPARE(ev.textCards, QStringList{fits});
+        QVERIFY(z.isConnected());
     }
 
     // A peer that accepts but never answers, and one that greets and then falls silent: every call

@@ -174,6 +174,8 @@ bool SimReader::sendFrame(const wire::Frame &frame)
     QIODevice *dev = m_socket ? static_cast<QIODevice *>(m_socket) : m_serialPort;
     if (!dev) return false;
     const std::vector<std::uint8_t> bytes = wire::encodeFrame(frame);
+    // A text too long for one frame is not sent at all.
+    if (bytes.empty()) return false;
     return dev->write(reinterpret_cast<const char *>(bytes.data()), qint64(bytes.size())) ==
            qint64(bytes.size());
 }
