@@ -5,6 +5,7 @@
 #include "inifile.h"
 #include "kartkontrol.h"
 #include "output.h"
+#include "pdks.h"
 #include "serve.h"
 #include "store/cihazlar.h"
 #include "veriaktarimi.h"
@@ -24,7 +25,8 @@ const char *const usage =
     "       yemekhane-cli upgrade --ini PATH\n"
     "       yemekhane-cli decide --ini PATH [--program manager|panel] [--family N] [--dry-run]\n"
     "       yemekhane-cli serve --family 1|2 --ini PATH\n"
-    "       yemekhane-cli transfer --ini PATH [--device N ...]";
+    "       yemekhane-cli transfer --ini PATH [--device N ...]\n"
+    "       yemekhane-cli pdks --ini PATH [--source kartno|sicilno|unvani]";
 
 QStringList tablesOf(const QSqlDatabase &db)
 {
@@ -231,6 +233,48 @@ int transfer(const QString &iniPath, const QList<int> &devices)
     return status;
 }
 
+// The PDKS synchronisation without its window (for a scheduler): copies the attendance
+// database's new cards with the source column given, or the one stored in `[personelesitle]
+// kartno`, and prints the counts.
+int pdks(const QString &iniPath, const QString &source)
+{
+    IniFile ini(iniPath);
+    int kaynak = pdksKaynakYok;
+    if (!source.isEmpty()) {
+        kaynak = QStringList{QStringLiteral("kartno"), QStringLiteral("sicilno"), QStringLiteral("unvani")}.indexOf(source);
+        if (kaynak < 0) return fail(QStringLiteral("--source is kartno, sicilno or unvani"));
+    } else if (const std::optional<int> stored = pdksKaynakAyari(ini)) {
+        kaynak = *stored;
+    }
+    if (kaynak == pdksKaynakYok)
+        return fail(QStringLiteral("no source column chosen: [personelesitle] kartno is not 0, 1 or 2; give --source"));
+    const QString yerelAd = QStringLiteral("cli-pdks-yerel"), pdksAd = QStringLiteral("cli-pdks");
+    int status = 0;
+    {
+        QSqlDatabase yerel, kaynakDb;
+        QString error;
+        if (!openConnection(yerel, ConnectionSettings::fromIni(ini, Program::Manager), yerelAd, &error))
+            return fail(QStringLiteral("cannot connect to the database: ") + error);
+        if (!openConnection(kaynakDb, PdksAyarlari::oku(ini).baglanti(), pdksAd, &error)) {
+            status = fail(QStringLiteral("cannot connect to the PDKS database: ") + error);
+        } else {
+            const PdksSonucu r = pdksEsitle(yerel, kaynakDb, kaynak, QDate::currentDate());
+            QJsonObject o{{QStringLiteral("read"), r.okunan},      {QStringLiteral("added"), r.eklenen},
+                          {QStringLiteral("present"), r.varolan},  {QStringLiteral("empty_skipped"), r.bosAtlanan},
+                          {QStringLiteral("entry_date_today"), r.girisBugun},
+                          {QStringLiteral("picture_too_large"), r.resimsiz}};
+            if (r.hata) {
+                o.insert(QStringLiteral("error"), QString::fromUtf8(r.hata->what()));
+                status = 1;
+            }
+            printJson(o);
+        }
+    }
+    QSqlDatabase::removeDatabase(yerelAd);
+    QSqlDatabase::removeDatabase(pdksAd);
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -249,6 +293,8 @@ int main(int argc, char **argv)
     QList<int> devices;
     const bool decide = command == QLatin1String("decide");
     const bool transferCommand = command == QLatin1String("transfer");
+    const bool pdksCommand = command == QLatin1String("pdks");
+    QString source;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--ini") && i + 1 < args.size()) {
             iniPath = args[++i];
@@ -270,6 +316,8 @@ int main(int argc, char **argv)
             const int device = args[++i].toInt(&ok);
             if (!ok) return fail(QStringLiteral("--device takes a device number"));
             devices << device;
+        } else if (pdksCommand && args[i] == QLatin1String("--source") && i + 1 < args.size()) {
+            source = args[++i];
         } else {
             return fail(QStringLiteral("unknown argument: ") + args[i]);
         }
@@ -285,5 +333,6 @@ int main(int argc, char **argv)
         return decideCards(iniPath, program, family, dryRun);
     if (transferCommand)
         return transfer(iniPath, devices);
+    if (pdksCommand) return pdks(iniPath, source);
     return fail(QString::fromLatin1(usage));
 }
