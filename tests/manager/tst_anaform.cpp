@@ -190,11 +190,7 @@ private slots:
         sql->trigger();
         QCOMPARE(opened, rights == 1 ? QStringLiteral("SQLform") : QString());
 
-        // The PDKS entries: the settings window made at start-up; the synchronisation's question
-        // (answered No).
-        opened.clear();
-        a->komutGirdileri(Komut::PdksAyarlari).first()->trigger();
-        QCOMPARE(opened, QStringLiteral("pdksayarform"));
+        // The PDKS synchronisation starts with its question (answered No).
         const qsizetype shown = run.dialogs.shown.size();
         a->komutGirdileri(Komut::PersonelEsitle).first()->trigger();
         QCOMPARE(run.dialogs.shown.size(), shown + 1);
@@ -523,12 +519,11 @@ private slots:
             return int(QDialog::Accepted);
         };
         for (Komut k : {Komut::PersonelKartlari, Komut::ParametreAyarlari, Komut::SirketTanimlari,
-                        Komut::DepartmanTanimlari, Komut::BolumTanimlari, Komut::PdksAyarlari,
-                        Komut::PersonelEsitle})
+                        Komut::DepartmanTanimlari, Komut::BolumTanimlari, Komut::PdksAyarlari})
             a->komutGirdileri(k).first()->trigger();
         QCOMPARE(opened, (QStringList{"Tpersonelform: Personel İşlemleri", "Tparametreform: Hesaplama Parametreleri",
                                       "Tbolumform: Şirket Kodları", "Tbolumform: Birim Kodları",
-                                      "Tbolumform: Bölüm Kodları"}));
+                                      "Tbolumform: Bölüm Kodları", "Tpdksayarform: PDKS Bağlantı Ayarları"}));
         QCOMPARE(a->komutGirdileri(Komut::DepartmanTanimlari).first()->text(), QStringLiteral("Birim Tanımları"));
         // The "+" beside a code field opens the same window for that table.
         opened.clear();
