@@ -44,10 +44,10 @@ void pdksKaynakYaz(IniFile &ini, int kaynak);
 
 // What a synchronisation did.
 struct PdksSonucu {
-    int okunan = 0;    // attendance rows read
-    int islenen = 0;   // rows handled (all of them unless stopped)
-    int eklenen = 0;   // new local cards
-    int varolan = 0;   // rows whose card number a local card has already
+    int okunan = 0;     // attendance rows read
+    int islenen = 0;    // rows handled (all of them unless stopped)
+    int eklenen = 0;    // new local cards
+    int varolan = 0;    // rows whose card number a local card has already
     int bosAtlanan = 0; // rows whose chosen source value is empty (or only blanks): skipped
     int girisBugun = 0; // new cards without an entry date: given the day of the synchronisation
     int resimsiz = 0;   // new cards whose picture is larger than the local column holds: left without

@@ -45,10 +45,10 @@ QVector<Kart> kartlar(const QSqlDatabase &db)
     QSqlQuery q = execSql(db, QStringLiteral("select * from personel_kartlari"));
     const QSqlRecord r = q.record();
     const auto sutun = [&r](const char *ad) { return r.indexOf(QLatin1String(ad)); };
-    const int kartno = sutun("kartno"), sicilno = sutun("sicilno"), unvani = sutun("unvani"), adi = sutun("adi"),
-              soyadi = sutun("soyadi"), sirket = sutun("sirket_kod"), bolum = sutun("bolum_kod"),
-              departman = sutun("departman_kod"), giris = sutun("giristarihi"), cikis = sutun("cikistarihi"),
-              resim = sutun("personelresmi");
+    const int kartno = sutun("kartno"), sicilno = sutun("sicilno"), unvani = sutun("unvani"),
+              adi = sutun("adi"), soyadi = sutun("soyadi"), sirket = sutun("sirket_kod"),
+              bolum = sutun("bolum_kod"), departman = sutun("departman_kod"), giris = sutun("giristarihi"),
+              cikis = sutun("cikistarihi"), resim = sutun("personelresmi");
     const auto deger = [&q](int i) { return i < 0 ? QVariant() : q.value(i); };
     QVector<Kart> sonuc;
     while (q.next()) {

@@ -68,14 +68,17 @@ QSet<QString> kartnolar(const QSqlDatabase &db)
 
 void ekle(const QSqlDatabase &db, const YeniKart &k)
 {
-    const auto tarih = [](const QDate &d) { return d.isValid() ? QVariant(d) : QVariant(QMetaType::fromType<QDate>()); };
+    const auto tarih = [](const QDate &d) {
+        return d.isValid() ? QVariant(d) : QVariant(QMetaType::fromType<QDate>());
+    };
     execSql(db,
             QStringLiteral("insert into personel_kartlari (kartno, adi, soyadi, sirket_kod, bolum_kod, "
                            "departman_kod, giristarihi, cikistarihi, personelresmi, kalankontor) "
                            "values (?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"),
             {k.kartno, k.adi, k.soyadi, k.sirketKod, k.bolumKod, k.departmanKod, tarih(k.giristarihi),
              tarih(k.cikistarihi),
-             k.personelresmi.isEmpty() ? QVariant(QMetaType::fromType<QByteArray>()) : QVariant(k.personelresmi)});
+             k.personelresmi.isEmpty() ? QVariant(QMetaType::fromType<QByteArray>())
+                                       : QVariant(k.personelresmi)});
 }
 
 int kodKullanan(const QSqlDatabase &db, Kod kod, const QVariant &id)

@@ -41,7 +41,7 @@ struct YeniKart {
     QString kartno, adi, soyadi;
     int sirketKod = 0, bolumKod = 0, departmanKod = 0;
     QDate giristarihi;
-    QDate cikistarihi; // invalid: none
+    QDate cikistarihi;        // invalid: none
     QByteArray personelresmi; // empty: none
 };
 // Adds the card with `kalankontor` 0. Throws SqlError (a card number another card has, in any

@@ -152,12 +152,20 @@ bool PdksBaglantisi::personelesitle()
                 PdksIzleyici iz;
                 // Queued to the window thread; dropped if the object is gone.
                 iz.basladi = [bu](int toplam) {
-                    QMetaObject::invokeMethod(bu, [bu, toplam] { if (bu) emit bu->esitlemeBasladi(toplam); },
-                                              Qt::QueuedConnection);
+                    QMetaObject::invokeMethod(
+                        bu,
+                        [bu, toplam] {
+                            if (bu) emit bu->esitlemeBasladi(toplam);
+                        },
+                        Qt::QueuedConnection);
                 };
                 iz.ilerleme = [bu](int n) {
-                    QMetaObject::invokeMethod(bu, [bu, n] { if (bu) emit bu->esitlemeIlerledi(n); },
-                                              Qt::QueuedConnection);
+                    QMetaObject::invokeMethod(
+                        bu,
+                        [bu, n] {
+                            if (bu) emit bu->esitlemeIlerledi(n);
+                        },
+                        Qt::QueuedConnection);
                 };
                 iz.dur = &calisma->dur;
                 calisma->sonuc = pdksEsitle(y, p, kaynak, bugun, iz);
@@ -192,13 +200,16 @@ void PdksBaglantisi::bitti()
     } else if (m_sonuc.bosAtlanan || m_sonuc.girisBugun || m_sonuc.resimsiz) {
         QStringList satirlar{QStringLiteral("PDKS'den %1 personel aktarıldı.").arg(m_sonuc.eklenen)};
         if (m_sonuc.bosAtlanan)
-            satirlar << QStringLiteral("Personel numarası boş olan %1 kayıt aktarılmadı.").arg(m_sonuc.bosAtlanan);
+            satirlar
+                << QStringLiteral("Personel numarası boş olan %1 kayıt aktarılmadı.").arg(m_sonuc.bosAtlanan);
         if (m_sonuc.girisBugun)
-            satirlar << QStringLiteral("İşe giriş tarihi olmayan %1 personelin giriş tarihi %2 olarak kaydedildi.")
+            satirlar << QStringLiteral(
+                            "İşe giriş tarihi olmayan %1 personelin giriş tarihi %2 olarak kaydedildi.")
                             .arg(m_sonuc.girisBugun)
-                              .arg(m_gun.toString(QStringLiteral("dd.MM.yyyy")));
+                            .arg(m_gun.toString(QStringLiteral("dd.MM.yyyy")));
         if (m_sonuc.resimsiz)
-            satirlar << QStringLiteral("Resmi çok büyük olan %1 personel resimsiz aktarıldı.").arg(m_sonuc.resimsiz);
+            satirlar << QStringLiteral("Resmi çok büyük olan %1 personel resimsiz aktarıldı.")
+                            .arg(m_sonuc.resimsiz);
         m_dialogs.message(m_pencere, QStringLiteral("PDKS Eşitle"), satirlar.join(u'\n'),
                           Dialogs::Icon::Information);
     }

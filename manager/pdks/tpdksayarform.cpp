@@ -16,7 +16,8 @@
 #include <algorithm>
 
 Tpdksayarform::Tpdksayarform(PdksBaglantisi &pdks, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+    : QDialog(parent,
+              Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       m_pdks(pdks)
 {
     setObjectName(QStringLiteral("pdksayarform"));
@@ -49,7 +50,8 @@ Tpdksayarform::Tpdksayarform(PdksBaglantisi &pdks, QWidget *parent)
     kartno_combo->setEnabled(false);
     form2->addRow(QStringLiteral("   Kart No "), kartno_combo);
 
-    BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("Ayarları Kaydet"));
+    BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_DialogSaveButton),
+                              QStringLiteral("Ayarları Kaydet"));
     BitBtn3 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Kapat"));
     auto *dugmeler = new QHBoxLayout;
     dugmeler->addStretch();

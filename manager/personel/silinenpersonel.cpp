@@ -52,8 +52,8 @@ bool SilinenPersoneller::temizle()
     if (!m_dialogs.question(m_pencere, QStringLiteral("UYARI"), temizlemeSorusu(), Dialogs::Icon::Warning))
         return false;
     try {
-        store::silinen_personel::satirlariSil(m_datalar.baglanti, arsiv.value(QStringLiteral("id")).toLongLong(),
-                                              m_kanca);
+        store::silinen_personel::satirlariSil(m_datalar.baglanti,
+                                              arsiv.value(QStringLiteral("id")).toLongLong(), m_kanca);
         // The card goes last: until then the holder stays listed and can be purged again.
         arsiv.deleteCurrent();
         return true;

@@ -44,7 +44,8 @@ DatasetColumns::Column sutun(const QString &baslik, const QString &alan,
 } // namespace
 
 Tpersonelform::Tpersonelform(Tdatalar &datalar, Dialogs &dialogs, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+    : QDialog(parent,
+              Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       m_dialogs(dialogs)
 {
     setObjectName(QStringLiteral("personelform"));

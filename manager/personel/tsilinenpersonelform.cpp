@@ -25,9 +25,13 @@ TSilinenPersonelForm::TSilinenPersonelForm(Tdatalar &datalar, Dialogs &dialogs, 
     // The codes are shown as the numbers they are.
     auto *sutunlar = new DatasetColumns(this);
     sutunlar->setDataset(&datalar.SilinenPersonelTable);
-    const std::pair<const char *, const char *> alanlar[] = {
-        {"Kart No", "kartno"},         {"Adı", "adi"},        {"Soyadı", "soyadi"}, {"Şirket", "sirket_kod"},
-        {"Departman", "departman_kod"}, {"Bölüm", "bolum_kod"}, {"Ünvanı", "unvani"}};
+    const std::pair<const char *, const char *> alanlar[] = {{"Kart No", "kartno"},
+                                                             {"Adı", "adi"},
+                                                             {"Soyadı", "soyadi"},
+                                                             {"Şirket", "sirket_kod"},
+                                                             {"Departman", "departman_kod"},
+                                                             {"Bölüm", "bolum_kod"},
+                                                             {"Ünvanı", "unvani"}};
     for (const auto &[baslik, alan] : alanlar)
         sutunlar->addColumn({QString::fromUtf8(baslik), QString::fromLatin1(alan), {}, {}, {}});
     tvPersonel = new DatasetGrid(this);

@@ -115,7 +115,7 @@ private slots:
         QCOMPARE(got, expected);
         // The question, then a message that tells what was skipped or dated.
         QCOMPARE(s.dialogs.shown[0].text, QStringLiteral("Zanolira PDKS programındaki personelleri programa "
-                                                          "aktarmak istediğinizden emin misiniz? "));
+                                                         "aktarmak istediğinizden emin misiniz? "));
         QCOMPARE(s.dialogs.shown[0].caption, QString());
         const PdksSonucu &r = s.pdks->sonSonuc();
         QCOMPARE(r.okunan, 4);
@@ -139,10 +139,11 @@ private slots:
                  QStringLiteral("Eski/4"));
         const QString ali = kaynak == 1 ? "S1" : "Usta"; // Ali's new card
         if (kaynak != 0) {
-            QSqlQuery q = t.exec("select adi, soyadi, sirket_kod, departman_kod, bolum_kod, giristarihi, "
-                                 "cikistarihi, personelresmi, kalankontor, unvani, yemek_tip from personel_kartlari "
-                                 "where kartno = ?",
-                                 {ali});
+            QSqlQuery q =
+                t.exec("select adi, soyadi, sirket_kod, departman_kod, bolum_kod, giristarihi, "
+                       "cikistarihi, personelresmi, kalankontor, unvani, yemek_tip from personel_kartlari "
+                       "where kartno = ?",
+                       {ali});
             QVERIFY(q.next());
             QCOMPARE(q.value(0).toString(), QStringLiteral("Ali"));
             QCOMPARE(q.value(2).toInt(), 2);
@@ -157,8 +158,9 @@ private slots:
             QCOMPARE(q.value(10).toInt(), 0); // a default
         }
         // Ayşe: no company code gives 0, no exit date stays empty, no picture stays empty.
-        QSqlQuery q = t.exec("select sirket_kod, bolum_kod, cikistarihi, personelresmi from personel_kartlari "
-                             "where adi = 'Ayşe'");
+        QSqlQuery q =
+            t.exec("select sirket_kod, bolum_kod, cikistarihi, personelresmi from personel_kartlari "
+                   "where adi = 'Ayşe'");
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toInt(), 0);
         QCOMPARE(q.value(1).toInt(), 0);
@@ -189,8 +191,9 @@ private slots:
         // No column chosen: its message, nothing read or written.
         s.pdks->setKaynak(-1);
         QVERIFY(!s.esitle());
-        QCOMPARE(s.dialogs.texts().last(), QStringLiteral("Personel No nereden aktarılacağı seçilmemiş. PDKS'den "
-                                                          "aktarım ayarlarını kontrol ediniz."));
+        QCOMPARE(s.dialogs.texts().last(),
+                 QStringLiteral("Personel No nereden aktarılacağı seçilmemiş. PDKS'den "
+                                "aktarım ayarlarını kontrol ediniz."));
         QCOMPARE(s.dialogs.shown.last().caption, QStringLiteral("UYARI"));
         // No connection: its message first; with a column chosen the run stops there.
         s.ini.writeString("personelesitle", "password", "yanlış");
@@ -198,8 +201,9 @@ private slots:
         QVERIFY(!s.esitle());
         const QString baglantiYok =
             "PDKS veritabanıyla bağlantı kurulamadı. PDKS Bağlantı Ayarlarını kontrol ediniz.";
-        QCOMPARE(s.dialogs.texts().mid(1), (QStringList{baglantiYok, "Personel No nereden aktarılacağı seçilmemiş. "
-                                                                      "PDKS'den aktarım ayarlarını kontrol ediniz."}));
+        QCOMPARE(s.dialogs.texts().mid(1),
+                 (QStringList{baglantiYok, "Personel No nereden aktarılacağı seçilmemiş. "
+                                           "PDKS'den aktarım ayarlarını kontrol ediniz."}));
         s.pdks->setKaynak(0);
         s.dialogs.shown.clear();
         QVERIFY(!s.esitle());
@@ -316,7 +320,8 @@ private slots:
         QCOMPARE(s.stored("user"), pd.settings().user);
         QVERIFY(!s.pdks->bagli());
         // The password is kept as the main connection's: in the settings file, readable by its owner only.
-        QCOMPARE(QFile(s.ini.path()).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFileDevice::Permissions());
+        QCOMPARE(QFile(s.ini.path()).permissions() & (QFile::ReadGroup | QFile::ReadOther),
+                 QFileDevice::Permissions());
     }
 };
 

@@ -26,7 +26,9 @@ const QStringList tablolar{"personel_kartlari", "personel_giriscikis", "kapiyetk
 
 // The management program's data module with the personnel and archive logic over it.
 struct Site {
-    explicit Site(const TestDatabase &t) : ini(t.iniPath()), clock(QDateTime(QDate(2025, 6, 2), QTime(12, 0))) {}
+    explicit Site(const TestDatabase &t) : ini(t.iniPath()), clock(QDateTime(QDate(2025, 6, 2), QTime(12, 0)))
+    {
+    }
     bool connect()
     {
         datalar = std::make_unique<Tdatalar>(Program::Manager, &ini, &clock);
@@ -122,7 +124,8 @@ private slots:
         QCOMPARE(s.datalar->PersonelTable.value("id").toInt(), 7);
         QCOMPARE(s.datalar->konturtable.count(), 1);
         QCOMPARE(s.datalar->kapiyetkitable.count(), 2);
-        QCOMPARE(s.personel->resim(), t.scalar("select personelresmi from personel_kartlari where id = 7").toByteArray());
+        QCOMPARE(s.personel->resim(),
+                 t.scalar("select personelresmi from personel_kartlari where id = 7").toByteArray());
         QVERIFY(s.dialogs.texts().size() == 1); // the deletion's question only
         // The other holder was never touched.
         QCOMPARE(rowsOf(t, "", 9).size(), 7);
@@ -146,7 +149,8 @@ private slots:
         s.datalar->PersonelTable.refresh();
         s.sil("123");
         QCOMPARE(s.dialogs.texts().last(),
-                 QStringLiteral("Bu kart numarasıyla silinmiş bir personel arşivde zaten var; personel silinemedi."));
+                 QStringLiteral(
+                     "Bu kart numarasıyla silinmiş bir personel arşivde zaten var; personel silinemedi."));
         QCOMPARE(rowsOf(t, "", 9).size(), 7);
         // ... and the archived 123 cannot come back while the live one has his number: nothing moves.
         const QStringList archived = rowsOf(t, "silinen_", 7);
@@ -186,10 +190,11 @@ private slots:
         QVERIFY(soru.question);
         QCOMPARE(soru.caption, QStringLiteral("UYARI"));
         QCOMPARE(soru.icon, Dialogs::Icon::Warning);
-        QCOMPARE(soru.text, QStringLiteral("Bu personelin bilgilerini tamamen silmek üzeresiniz...\nBu işlem sonucu "
-                                           "seçili personel'e ait tüm kayıtlar geri alınamayacak şekilde "
-                                           "silinecektir.  \n\nPersonelin kaydını silmek istediğinize emin "
-                                           "misiniz?"));
+        QCOMPARE(soru.text,
+                 QStringLiteral("Bu personelin bilgilerini tamamen silmek üzeresiniz...\nBu işlem sonucu "
+                                "seçili personel'e ait tüm kayıtlar geri alınamayacak şekilde "
+                                "silinecektir.  \n\nPersonelin kaydını silmek istediğinize emin "
+                                "misiniz?"));
         QCOMPARE(rowsOf(t, "silinen_", 7), archived);
         QCOMPARE(s.arsivListesi().count(), 2);
 
@@ -277,8 +282,9 @@ private slots:
         TestDatabase t;
         REQUIRE_DB(t);
         addHolders(t);
-        t.exec("update personel_kartlari set sirket_kod = 2, departman_kod = 3, bolum_kod = 4, unvani = 'Şef' "
-               "where id = 7");
+        t.exec(
+            "update personel_kartlari set sirket_kod = 2, departman_kod = 3, bolum_kod = 4, unvani = 'Şef' "
+            "where id = 7");
         Site s(t);
         QVERIFY(s.connect());
         s.sil("123");
@@ -295,7 +301,8 @@ private slots:
             QStringList basliklar;
             for (int c = 0; c < m->columnCount(); ++c)
                 basliklar << m->headerData(c, Qt::Horizontal).toString();
-            QCOMPARE(basliklar, (QStringList{"Kart No", "Adı", "Soyadı", "Şirket", "Departman", "Bölüm", "Ünvanı"}));
+            QCOMPARE(basliklar,
+                     (QStringList{"Kart No", "Adı", "Soyadı", "Şirket", "Departman", "Bölüm", "Ünvanı"}));
             QCOMPARE(m->rowCount(), 2);
             QStringList satir;
             for (int c = 0; c < m->columnCount(); ++c)

@@ -119,8 +119,11 @@ private slots:
         t.runFile(TestDatabase::sourcePath("sql/demo.sql"));
         IniFile ini(t.iniPath());
         const ConnectionSettings c = pd.settings();
-        for (const auto &[key, value] : {std::pair<QString, QString>{"server", c.host}, {"port", QString::number(c.port)},
-                                         {"socket", c.socket}, {"user", c.user}, {"password", c.password},
+        for (const auto &[key, value] : {std::pair<QString, QString>{"server", c.host},
+                                         {"port", QString::number(c.port)},
+                                         {"socket", c.socket},
+                                         {"user", c.user},
+                                         {"password", c.password},
                                          {"database", c.database}})
             ini.writeString("personelesitle", key, value);
         // Without a stored or given column it refuses.
