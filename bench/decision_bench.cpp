@@ -12,7 +12,7 @@
 // decision.
 //
 // Prints a table per size and, as its last line, one JSON object with every figure.
-#include "benchcikti.h"
+#include "benchortak.h"
 #include "datalar.h"
 #include "inifile.h"
 #include "kartkontrol.h"
@@ -54,13 +54,6 @@ struct NullLink : ReaderLink {
     void cihazagonder(const Pass &) override { ++passes; }
 };
 
-double percentile(std::vector<double> v, double p)
-{
-    std::sort(v.begin(), v.end());
-    const size_t rank = size_t(std::ceil(p * double(v.size())));
-    return v[std::clamp<size_t>(rank, 1, v.size()) - 1];
-}
-
 double round1(double v)
 {
     return std::round(v * 10.0) / 10.0;
@@ -96,8 +89,7 @@ public:
         QElapsedTimer t;
         t.start();
         const QString db = m_settings.database;
-        sql("drop database if exists `" + db + "`");
-        sql("create database `" + db + "` character set utf8mb4 collate utf8mb4_turkish_ci");
+        freshDatabase(m_admin, db);
         sql("use `" + db + "`");
         createBaseTables(m_admin, m_settings.engine());
         sql("insert into yemek_ogun (id, ogun_adi, basla, bitis, ucret) values "
@@ -224,46 +216,21 @@ private:
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QString iniPath, database = "yemekhane_bench";
-    QList<qint64> sizes{100000, 1000000, 10000000};
-    int decisions = 3000;
-    bool keep = false;
-    const QStringList args = app.arguments().mid(1);
-    for (int i = 0; i < args.size(); ++i) {
-        const QString a = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if (a == "--ini" && hasValue) {
-            iniPath = args[++i];
-        } else if (a == "--database" && hasValue) {
-            database = args[++i];
-        } else if (a == "--decisions" && hasValue) {
-            decisions = args[++i].toInt();
-        } else if (a == "--sizes" && hasValue) {
-            sizes.clear();
-            for (const QString &s : args[++i].split(','))
-                sizes << s.toLongLong();
-        } else if (a == "--keep") {
-            keep = true;
-        } else {
-            die("usage: yemekhane-bench --ini PATH [--database PREFIX] [--sizes N,N,...] [--decisions N] "
-                "[--keep]");
-        }
-    }
-    if (iniPath.isEmpty() || !QFile::exists(iniPath))
-        die("--ini PATH names the private server's settings file");
-    if (decisions < 100 || sizes.isEmpty() ||
-        std::any_of(sizes.begin(), sizes.end(), [](qint64 s) { return s < 1; }))
+    const BenchArgs args(app.arguments().mid(1),
+                         "yemekhane-bench --ini PATH [--database PREFIX] [--sizes N,N,...] [--decisions N] [--keep]",
+                         {"--database", "--sizes", "--decisions"}, {"--keep"});
+    const QString database = args.text("--database", "yemekhane_bench");
+    const int decisions = int(args.number("--decisions", 3000));
+    const bool keep = args.flag("--keep");
+    QList<qint64> sizes;
+    for (const QString &s : args.text("--sizes", "100000,1000000,10000000").split(','))
+        sizes << s.toLongLong();
+    if (decisions < 100 || std::any_of(sizes.begin(), sizes.end(), [](qint64 s) { return s < 1; }))
         die("--decisions takes 100 or more, --sizes positive row counts");
     std::sort(sizes.begin(), sizes.end());
 
-    IniFile ini(iniPath);
-    const ConnectionSettings server = ConnectionSettings::fromIni(ini, Program::Panel);
-    ConnectionSettings adminSettings = server;
-    adminSettings.database.clear();
-    QSqlDatabase admin;
-    QString error;
-    if (!openConnection(admin, adminSettings, "bench-admin", &error))
-        die("cannot connect to the server: " + error);
+    ConnectionSettings server;
+    QSqlDatabase admin = serverConnection(args.ini, Program::Panel, "bench-admin", &server);
 
     std::vector<std::unique_ptr<Site>> sites;
     QJsonArray results;

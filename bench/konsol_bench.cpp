@@ -5,7 +5,7 @@
 //
 // Runs the console's own logic (SqlIslemleri) against a database of its own on the private server
 // (dropped at the end). Prints a table and, as its last line, one JSON object with every figure.
-#include "benchcikti.h"
+#include "benchortak.h"
 #include "datalar.h"
 #include "dialogs.h"
 #include "inifile.h"
@@ -60,34 +60,17 @@ void waitForEnd(SqlIslemleri &k)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QString iniPath, database = "yemekhane_konsol_bench";
-    qint64 rows = 1000000;
-    const QStringList args = app.arguments().mid(1);
-    for (int i = 0; i < args.size(); ++i) {
-        const bool hasValue = i + 1 < args.size();
-        if (args[i] == "--ini" && hasValue)
-            iniPath = args[++i];
-        else if (args[i] == "--rows" && hasValue)
-            rows = args[++i].toLongLong();
-        else if (args[i] == "--database" && hasValue)
-            database = args[++i];
-        else
-            die("usage: yemekhane-konsol-bench --ini PATH [--rows N] [--database NAME]");
-    }
-    if (iniPath.isEmpty() || !QFile::exists(iniPath))
-        die("--ini PATH names the private server's settings file");
+    const BenchArgs args(app.arguments().mid(1), "yemekhane-konsol-bench --ini PATH [--rows N] [--database NAME]",
+                         {"--rows", "--database"});
+    const QString database = args.text("--database", "yemekhane_konsol_bench");
+    const qint64 rows = args.number("--rows", 1000000);
     if (rows < 1) die("--rows takes a positive count");
 
-    ConnectionSettings server = ConnectionSettings::fromIni(IniFile(iniPath), Program::Manager);
-    server.database.clear();
-    QSqlDatabase admin;
+    ConnectionSettings server;
+    QSqlDatabase admin = serverConnection(args.ini, Program::Manager, "konsol-bench-admin", &server);
     QString error;
-    if (!openConnection(admin, server, "konsol-bench-admin", &error))
-        die("cannot connect to the server: " + error);
     QTemporaryDir home;
-    execSql(admin, QString("DROP DATABASE IF EXISTS `%1`").arg(database));
-    execSql(admin,
-            QString("CREATE DATABASE `%1` CHARACTER SET utf8mb4 COLLATE utf8mb4_turkish_ci").arg(database));
+    freshDatabase(admin, database);
     {
         IniFile site(home.filePath("dodorodir.ini"));
         site.writeString("login", "server", server.host);
@@ -173,7 +156,7 @@ int main(int argc, char **argv)
         }
         result.insert("peak_mb_end", round2(peakMb()));
     }
-    execSql(admin, QString("DROP DATABASE IF EXISTS `%1`").arg(database));
+    execSql(admin, "drop database if exists `" + database + "`");
     out(QJsonDocument(result).toJson(QJsonDocument::Compact));
     return 0;
 }

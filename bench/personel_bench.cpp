@@ -8,6 +8,7 @@
 // includes the window's own drawing of the change.
 //
 // Prints the medians and 90th percentiles and, as its last line, one JSON object with every figure.
+#include "benchortak.h"
 #include "datalar.h"
 #include "datasetgrid.h"
 #include "dialogs.h"
@@ -32,26 +33,6 @@ namespace
 
 const QDate today(2025, 6, 2);
 
-void out(const QString &line)
-{
-    std::fputs(line.toUtf8().constData(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
-
-[[noreturn]] void die(const QString &message)
-{
-    out(QJsonDocument(QJsonObject{{"error", message}}).toJson(QJsonDocument::Compact));
-    std::exit(1);
-}
-
-double percentile(std::vector<double> v, double p)
-{
-    std::sort(v.begin(), v.end());
-    const size_t rank = size_t(std::ceil(p * double(v.size())));
-    return v[std::clamp<size_t>(rank, 1, v.size()) - 1];
-}
-
 double ms(const QElapsedTimer &t)
 {
     return t.nsecsElapsed() / 1e6;
@@ -64,8 +45,7 @@ double createSite(const QSqlDatabase &admin, const QString &db, const QString &e
     QElapsedTimer t;
     t.start();
     auto sql = [&](const QString &text) { execSql(admin, text); };
-    sql("drop database if exists `" + db + "`");
-    sql("create database `" + db + "` character set utf8mb4 collate utf8mb4_turkish_ci");
+    freshDatabase(admin, db);
     sql("use `" + db + "`");
     createBaseTables(admin, engine);
     sql("insert into kodlar_sirket (id, aciklama) values (1, 'Anadolu Gıda'), (2, 'Ege Tekstil'), (3, "
@@ -113,43 +93,19 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QString iniPath, database = "yemekhane_personel_bench";
-    int holders = 10000, rounds = 200;
-    qint64 passes = 2500000;
-    bool keep = false;
-    const QStringList args = app.arguments().mid(1);
-    for (int i = 0; i < args.size(); ++i) {
-        const QString a = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if (a == "--ini" && hasValue)
-            iniPath = args[++i];
-        else if (a == "--database" && hasValue)
-            database = args[++i];
-        else if (a == "--holders" && hasValue)
-            holders = args[++i].toInt();
-        else if (a == "--passes" && hasValue)
-            passes = args[++i].toLongLong();
-        else if (a == "--rounds" && hasValue)
-            rounds = args[++i].toInt();
-        else if (a == "--keep")
-            keep = true;
-        else
-            die("usage: yemekhane-personel-bench --ini PATH [--database NAME] [--holders N] [--passes N] "
-                "[--rounds N] [--keep]");
-    }
-    if (iniPath.isEmpty() || !QFile::exists(iniPath))
-        die("--ini PATH names the private server's settings file");
+    const BenchArgs args(app.arguments().mid(1),
+                         "yemekhane-personel-bench --ini PATH [--database NAME] [--holders N] [--passes N] "
+                         "[--rounds N] [--keep]",
+                         {"--database", "--holders", "--passes", "--rounds"}, {"--keep"});
+    const QString database = args.text("--database", "yemekhane_personel_bench");
+    const int holders = int(args.number("--holders", 10000)), rounds = int(args.number("--rounds", 200));
+    const qint64 passes = args.number("--passes", 2500000);
+    const bool keep = args.flag("--keep");
     if (holders < 4001 || passes < 1 || rounds < 10)
         die("--holders takes 4001 or more, --passes a positive row count, --rounds 10 or more");
 
-    IniFile ini(iniPath);
-    ConnectionSettings server = ConnectionSettings::fromIni(ini, Program::Manager);
-    ConnectionSettings adminSettings = server;
-    adminSettings.database.clear();
-    QSqlDatabase admin;
-    QString error;
-    if (!openConnection(admin, adminSettings, "bench-admin", &error))
-        die("cannot connect to the server: " + error);
+    ConnectionSettings server;
+    QSqlDatabase admin = serverConnection(args.ini, Program::Manager, "bench-admin", &server);
 
     QJsonObject result;
     try {

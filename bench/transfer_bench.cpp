@@ -6,7 +6,7 @@
 // the private server (dropped at the end unless --keep). Prints the time of each step (fetch,
 // merge, load, evaluation), how often the progress moved, the counts, and as its last line one
 // JSON object with every figure. The goal is a whole transfer under 30 s.
-#include "benchcikti.h"
+#include "benchortak.h"
 #include "clock.h"
 #include "inifile.h"
 #include "sql.h"
@@ -91,42 +91,21 @@ private:
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QString iniPath, database = "yemekhane_transfer_bench";
-    int records = 100000;
-    bool keep = false;
-    const QStringList args = app.arguments().mid(1);
-    for (int i = 0; i < args.size(); ++i) {
-        const QString a = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if (a == "--ini" && hasValue)
-            iniPath = args[++i];
-        else if (a == "--database" && hasValue)
-            database = args[++i];
-        else if (a == "--records" && hasValue)
-            records = args[++i].toInt();
-        else if (a == "--keep")
-            keep = true;
-        else
-            die("usage: yemekhane-transfer-bench --ini PATH [--database NAME] [--records N] [--keep]");
-    }
-    if (iniPath.isEmpty() || !QFile::exists(iniPath))
-        die("--ini PATH names the private server's settings file");
+    const BenchArgs args(app.arguments().mid(1),
+                         "yemekhane-transfer-bench --ini PATH [--database NAME] [--records N] [--keep]",
+                         {"--database", "--records"}, {"--keep"});
+    const QString database = args.text("--database", "yemekhane_transfer_bench");
+    const int records = int(args.number("--records", 100000));
+    const bool keep = args.flag("--keep");
     if (records < readers) die("--records takes at least one record per reader");
 
-    IniFile ini(iniPath);
-    ConnectionSettings settings = ConnectionSettings::fromIni(ini, Program::Manager);
-    settings.database.clear();
-    QSqlDatabase db;
-    QString error;
-    if (!openConnection(db, settings, "transfer-bench", &error))
-        die("cannot connect to the server: " + error);
+    QSqlDatabase db = serverConnection(args.ini, Program::Manager, "transfer-bench");
     QTemporaryDir home;
     QJsonObject result;
     try {
         // The site: three periods, holders with a right in each for the first half of the year,
         // and a pass history of one pass a day each over the year before.
-        execSql(db, "drop database if exists `" + database + "`");
-        execSql(db, "create database `" + database + "` character set utf8mb4 collate utf8mb4_turkish_ci");
+        freshDatabase(db, database);
         execSql(db, "use `" + database + "`");
         QFile schema(QStringLiteral(YEMEKHANE_SOURCE_DIR "/sql/schema.sql"));
         if (!schema.open(QIODevice::ReadOnly)) die("cannot read sql/schema.sql");

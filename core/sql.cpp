@@ -204,3 +204,13 @@ void createBaseTables(const QSqlDatabase &db, const QString &engine)
         throw SqlError(QStringLiteral("the base schema is not built in"), QString());
     runSqlScript(db, withTableEngine(QString::fromUtf8(f.readAll()), engine));
 }
+
+QStringList tableNames(const QSqlDatabase &db)
+{
+    QStringList tables;
+    QSqlQuery q = execSql(db, QStringLiteral("select TABLE_NAME from information_schema.TABLES where "
+                                             "TABLE_SCHEMA = database() order by TABLE_NAME"));
+    while (q.next())
+        tables << q.value(0).toString();
+    return tables;
+}

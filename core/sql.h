@@ -85,3 +85,5 @@ void runSqlScript(const QSqlDatabase &db, const QString &script);
 // The tables of the base schema (sql/schema.sql, built into the library), created with `engine`
 // where they are missing. Throws SqlError.
 void createBaseTables(const QSqlDatabase &db, const QString &engine);
+// The tables of the connection's current database, by name.
+QStringList tableNames(const QSqlDatabase &db);

@@ -5,6 +5,7 @@
 #include "datasetgrid.h"
 #include "dialogs.h"
 #include "inifile.h"
+#include "screenshot.h"
 #include "simprocess.h"
 #include "testdb.h"
 
@@ -135,6 +136,7 @@ private slots:
         QCOMPARE(s.t.scalar("select count(*) from personel_giriscikis where ucret=4.5 and cihaz=1").toInt(),
                  150);
         QVERIFY(form.Button1->isEnabled());
+        QVERIFY(screenshot(&form, "bilgilerialform"));
         QVERIFY(QFile::exists(QDir(s.t.home()).filePath("tr500.txt"))); // made again, empty
     }
 

@@ -2,6 +2,7 @@
 #include "dialogs.h"
 #include "inifile.h"
 #include "pdksbaglantisi.h"
+#include "screenshot.h"
 #include "testdb.h"
 #include "thesapform.h"
 #include "tpdksayarform.h"
@@ -309,6 +310,7 @@ private slots:
         form.BitBtn1->click();
         QVERIFY(form.kartno_combo->isEnabled());
         QVERIFY(s.pdks->bagli());
+        QVERIFY(screenshot(&form, "pdksayarform"));
         form.kartno_combo->setCurrentIndex(0);
         form.BitBtn2->click();
         QCOMPARE(s.stored("kartno"), QStringLiteral("0"));

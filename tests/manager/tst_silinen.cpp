@@ -4,6 +4,7 @@
 #include "dialogs.h"
 #include "inifile.h"
 #include "personelkartlari.h"
+#include "screenshot.h"
 #include "silinenpersonel.h"
 #include "testdb.h"
 #include "tpersonelform.h"
@@ -311,6 +312,7 @@ private slots:
             QVERIFY(form->tvPersonel->verticalHeader()->isVisible());
             QVERIFY(form->gecis_nav->button(Nav::Delete)->isVisible());
             QVERIFY(!form->gecis_nav->button(Nav::Insert)->isVisible());
+            QVERIFY(screenshot(form, "silinenpersonelform"));
             // The button restores the selected holder.
             form->tvPersonel->selectRow(1);
             form->gerialbuton->click();

@@ -2,6 +2,7 @@
 #include "datasetgrid.h"
 #include "dialogs.h"
 #include "inifile.h"
+#include "screenshot.h"
 #include "sonucmodeli.h"
 #include "sqlislemleri.h"
 #include "testdb.h"
@@ -458,14 +459,9 @@ private slots:
         QCOMPARE(form.sonucGrid->model()->index(3, 2).data().toString(), QStringLiteral("Ağaoğlu"));
         QVERIFY(form.calistirGirdisi->isEnabled());
         QVERIFY(!form.iptalGirdisi->isVisible());
-        // scripts/screenshot-sql asks for pictures of the window.
-        const QString resimler = qEnvironmentVariable("YEMEKHANE_SCREENSHOT_DIR");
-        if (!resimler.isEmpty()) {
-            QCoreApplication::processEvents(); // the toolbar's layout, after the run
-            QVERIFY(form.grab().save(resimler + "/sqlform-sonuc.png"));
-            form.sorguPaneli->setCurrentIndex(0);
-            QVERIFY(form.grab().save(resimler + "/sqlform-sorgu.png"));
-        }
+        QVERIFY(screenshot(&form, "sqlform-sonuc"));
+        form.sorguPaneli->setCurrentIndex(0);
+        QVERIFY(screenshot(&form, "sqlform-sorgu"));
 
         const QModelIndexList tablolar =
             form.tabloListesi->model()->match(form.tabloListesi->model()->index(0, 0), Qt::DisplayRole,
@@ -483,10 +479,8 @@ private slots:
         QVERIFY(form.veriGrid->model()->setData(form.veriGrid->model()->index(1, 7), "Başaşçı"));
         QCOMPARE(k.t.scalar("select unvani from personel_kartlari where kartno = '1002'").toString(),
                  QStringLiteral("Başaşçı"));
-        if (!resimler.isEmpty()) {
-            form.tabloPaneli->setCurrentIndex(1);
-            QVERIFY(form.grab().save(resimler + "/sqlform-tablo.png"));
-        }
+        form.tabloPaneli->setCurrentIndex(1);
+        QVERIFY(screenshot(&form, "sqlform-tablo"));
         QTest::mouseClick(form.kapatDugmesi, Qt::LeftButton);
         QCOMPARE(form.paneller->currentWidget(), form.sorguPaneli);
 
@@ -504,10 +498,7 @@ private slots:
                                          .toInt() == 1,
                                  10000);
         QTRY_COMPARE(form.mesajAlani->text(), QStringLiteral("Çalışıyor..."));
-        if (!resimler.isEmpty()) {
-            QCoreApplication::processEvents();
-            QVERIFY(form.grab().save(resimler + "/sqlform-calisiyor.png"));
-        }
+        QVERIFY(screenshot(&form, "sqlform-calisiyor"));
         form.iptalGirdisi->trigger();
         QVERIFY(bitti.wait(20000));
         QCOMPARE(form.mesajAlani->text(), QStringLiteral("Sorgu iptal edildi."));

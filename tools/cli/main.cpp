@@ -28,16 +28,6 @@ const char *const usage =
     "       yemekhane-cli transfer --ini PATH [--device N ...]\n"
     "       yemekhane-cli pdks --ini PATH [--source kartno|sicilno|unvani]";
 
-QStringList tablesOf(const QSqlDatabase &db)
-{
-    QStringList tables;
-    QSqlQuery q = execSql(db, QStringLiteral("select TABLE_NAME from information_schema.TABLES where "
-                                             "TABLE_SCHEMA = database() order by TABLE_NAME"));
-    while (q.next())
-        tables << q.value(0).toString();
-    return tables;
-}
-
 // A new site's database: the database of the settings (when missing) and the base tables that
 // are missing, with the engine of the settings. The schema upgrade does the rest.
 int create(const QString &iniPath)
@@ -58,9 +48,9 @@ int create(const QString &iniPath)
                                    "utf8mb4_turkish_ci")
                         .arg(name));
         execSql(db, QStringLiteral("USE `%1`").arg(name));
-        const QStringList before = tablesOf(db);
+        const QStringList before = tableNames(db);
         createBaseTables(db, settings.engine());
-        for (const QString &table : tablesOf(db))
+        for (const QString &table : tableNames(db))
             if (!before.contains(table)) created.append(table);
     } catch (const SqlError &e) {
         return fail(QString::fromUtf8(e.what()));
