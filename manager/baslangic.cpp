@@ -8,6 +8,7 @@
 #include "dialogs.h"
 #include "inifile.h"
 #include "okuyucupenceresi.h"
+#include "pdksbaglantisi.h"
 #include "personelkartlari.h"
 #include "tanaform.h"
 #include "tbolumform.h"
@@ -16,6 +17,7 @@
 #include "thesapform.h"
 #include "tkullaniciform.h"
 #include "tparametreform.h"
+#include "tpdksayarform.h"
 #include "tpersonelform.h"
 #include "tsqlform.h"
 #include "ttopluislemform.h"
@@ -57,7 +59,12 @@ void Baslangic::olustur()
     m_anaform->setDatalar(std::make_unique<Tdatalar>(Program::Manager, &m_anaform->ayarDosyasi()));
     Tdatalar &datalar = *m_anaform->datalar();
     m_personelform = new Tpersonelform(datalar, m_dialogs, m_anaform.get());
+    m_pdks = new PdksBaglantisi(datalar, m_anaform->ayarDosyasi(), m_dialogs, m_anaform.get());
+    m_pdksayarform = new Tpdksayarform(*m_pdks, m_anaform.get());
     m_hesapform = new Thesapform(m_anaform.get());
+    pdksIlerlemesiniBagla(*m_pdks, m_hesapform);
+    // A running synchronisation ends before the data module goes.
+    QObject::connect(m_anaform.get(), &Tanaform::veriModuluBirakilacak, m_pdks, &PdksBaglantisi::birak);
     m_bolumform = new Tbolumform(datalar, m_dialogs, m_anaform.get());
     m_kullaniciform = new Tkullaniciform(datalar, m_dialogs, m_anaform.get());
     m_anaform->setKullaniciform(m_kullaniciform);
@@ -106,7 +113,21 @@ void Baslangic::girdileriBagla()
     PersonelKartlari *personel = m_personelform->personel();
     personel->setHazir([ana] { return ana->hazir(); });
     personel->setKodTablosuAcici([this](KodTablosu t) { kodTablosunuAc(*m_bolumform, m_dialogs, t); });
+    personel->setPdksEsitleyici([this, ana] {
+        if (!ana->datalar()) return;
+        // The messages of a synchronisation started here belong to the personnel window.
+        m_pdks->setPencere(m_personelform);
+        m_pdks->personelesitle();
+    });
     using Komut = Tanaform::Komut;
+    ana->komutBagla(Komut::PdksAyarlari, [this, ana] {
+        if (ana->datalar()) m_dialogs.exec(m_pdksayarform);
+    });
+    ana->komutBagla(Komut::PersonelEsitle, [this, ana] {
+        if (!ana->datalar()) return;
+        m_pdks->setPencere(ana);
+        m_pdks->personelesitle();
+    });
     // The windows are used only while the data module lives.
     ana->komutBagla(Komut::PersonelKartlari, [this, ana] {
         if (ana->datalar()) m_dialogs.exec(m_personelform);

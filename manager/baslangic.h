@@ -7,8 +7,10 @@ class Bilgilerial;
 class Dialogs;
 class Tbilgilerialform;
 class OkuyucuPenceresi;
+class PdksBaglantisi;
 class Tanaform;
 class Tbolumform;
+class Tpdksayarform;
 class Thesapform;
 class Tpersonelform;
 class TSQLform;
@@ -36,6 +38,8 @@ public:
     Thesapform *hesapform() const { return m_hesapform; }
     Tbolumform *bolumform() const { return m_bolumform; }
     Tkullaniciform *kullaniciform() const { return m_kullaniciform; }
+    PdksBaglantisi *pdks() const { return m_pdks; }
+    Tpdksayarform *pdksayarform() const { return m_pdksayarform; }
     TSQLform *SQLform() const { return m_sqlform; }
     int cihazmodel() const { return m_cihazmodel; }
     bool offline() const { return m_offline; }
@@ -58,6 +62,8 @@ private:
     Thesapform *m_hesapform = nullptr;
     Tbolumform *m_bolumform = nullptr;
     Tkullaniciform *m_kullaniciform = nullptr;
+    PdksBaglantisi *m_pdks = nullptr;
+    Tpdksayarform *m_pdksayarform = nullptr;
     TSQLform *m_sqlform = nullptr;
     int m_cihazmodel = 0;
     bool m_offline = false;

@@ -81,6 +81,30 @@ void resimYaz(const QSqlDatabase &db, const QVariant &id, const QByteArray &resi
     execSql(db, sql, {resim.isEmpty() ? QVariant(QMetaType::fromType<QByteArray>()) : QVariant(resim), id});
 }
 
+QSet<QString> kartnolar(const QSqlDatabase &db)
+{
+    QSqlQuery q = execSql(db, QStringLiteral("select kartno from personel_kartlari"));
+    QSet<QString> sonuc;
+    while (q.next())
+        sonuc.insert(q.value(0).toString());
+    return sonuc;
+}
+
+void ekle(const QSqlDatabase &db, const YeniKart &k)
+{
+    const auto tarih = [](const QDate &d) {
+        return d.isValid() ? QVariant(d) : QVariant(QMetaType::fromType<QDate>());
+    };
+    execSql(db,
+            QStringLiteral("insert into personel_kartlari (kartno, adi, soyadi, sirket_kod, bolum_kod, "
+                           "departman_kod, giristarihi, cikistarihi, personelresmi, kalankontor) "
+                           "values (?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"),
+            {k.kartno, k.adi, k.soyadi, k.sirketKod, k.bolumKod, k.departmanKod, tarih(k.giristarihi),
+             tarih(k.cikistarihi),
+             k.personelresmi.isEmpty() ? QVariant(QMetaType::fromType<QByteArray>())
+                                       : QVariant(k.personelresmi)});
+}
+
 int kodKullanan(const QSqlDatabase &db, Kod kod, const QVariant &id)
 {
     // The column names are the program's own.

@@ -35,6 +35,21 @@ qint64 resimSiniri(const QSqlDatabase &db);
 // refused with SqlError before anything is written: the server would cut it into a broken one.
 void resimYaz(const QSqlDatabase &db, const QVariant &id, const QByteArray &resim);
 
+// Every card number, as stored.
+QSet<QString> kartnolar(const QSqlDatabase &db);
+
+// A card copied from the attendance database: the columns not named here take their defaults.
+struct YeniKart {
+    QString kartno, adi, soyadi;
+    int sirketKod = 0, bolumKod = 0, departmanKod = 0;
+    QDate giristarihi;
+    QDate cikistarihi;        // invalid: none
+    QByteArray personelresmi; // empty: none
+};
+// Adds the card with `kalankontor` 0. Throws SqlError (a card number another card has, in any
+// letter case, is the server's duplicate-key error).
+void ekle(const QSqlDatabase &db, const YeniKart &kart);
+
 // The code columns of a card.
 enum class Kod { Sirket, Departman, Bolum };
 // Number of cards that carry this code.

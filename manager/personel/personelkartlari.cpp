@@ -287,6 +287,12 @@ void PersonelKartlari::kodTablosunuAc(KodTablosu tablo)
     if (m_kodTablosuAcici) m_kodTablosuAcici(tablo);
 }
 
+void PersonelKartlari::esitlebutonClick()
+{
+    if (!m_pdksEsitleyici || !kapanabilir()) return;
+    m_pdksEsitleyici();
+}
+
 // Photograph
 
 void PersonelKartlari::resmiOku()

@@ -50,6 +50,10 @@ public:
     void setHazir(std::function<bool()> hazir) { m_hazir = std::move(hazir); }
     // Opens the code-table window for a table (the "+" buttons).
     void setKodTablosuAcici(std::function<void(KodTablosu)> ac) { m_kodTablosuAcici = std::move(ac); }
+    // Runs the PDKS synchronisation ("PDKS Eşitle").
+    void setPdksEsitleyici(std::function<void()> esitle) { m_pdksEsitleyici = std::move(esitle); }
+    // "PDKS Eşitle": what is being typed is saved first, then the synchronisation runs.
+    void esitlebutonClick();
 
     // `girisemudahale`: the pass list may be edited and its navigator is shown.
     bool girisemudahale() const;
@@ -119,6 +123,7 @@ private:
     QWidget *m_pencere;
     std::function<bool()> m_hazir;
     std::function<void(KodTablosu)> m_kodTablosuAcici;
+    std::function<void()> m_pdksEsitleyici;
 
     QString m_aranan;
     QSet<qulonglong> m_bulunan;

@@ -9,6 +9,7 @@
 #include "fieldbinder.h"
 #include "personelkartlari.h"
 #include "resim.h"
+#include "tsilinenpersonelform.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -43,7 +44,9 @@ DatasetColumns::Column sutun(const QString &baslik, const QString &alan,
 } // namespace
 
 Tpersonelform::Tpersonelform(Tdatalar &datalar, Dialogs &dialogs, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    : QDialog(parent,
+              Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      m_dialogs(dialogs)
 {
     setObjectName(QStringLiteral("personelform"));
     setWindowTitle(QStringLiteral("Personel İşlemleri"));
@@ -196,11 +199,14 @@ QWidget *Tpersonelform::bilgiSayfasi(Tdatalar &datalar)
     olcu->setStyleSheet(QStringLiteral("color: grey"));
     resimsec = new QPushButton(QStringLiteral("Resim Seç..."));
     connect(resimsec, &QPushButton::clicked, m_personel, &PersonelKartlari::resimYukle);
-    // Their windows (the deleted-personnel archive and the PDKS link) come later.
     SilinenButon = new QPushButton(QStringLiteral("Silinen Personeller"));
-    SilinenButon->setEnabled(false);
+    // The archive window is made for each use.
+    connect(SilinenButon, &QPushButton::clicked, this, [this, &datalar] {
+        TSilinenPersonelForm form(datalar, m_dialogs, this);
+        m_dialogs.exec(&form);
+    });
     esitlebuton = new QPushButton(QStringLiteral("PDKS Eşitle"));
-    esitlebuton->setEnabled(false);
+    connect(esitlebuton, &QPushButton::clicked, m_personel, &PersonelKartlari::esitlebutonClick);
 
     auto *yan = new QVBoxLayout;
     yan->addWidget(resimkutusu, 0, Qt::AlignHCenter);

@@ -92,6 +92,7 @@ private:
     void uygula();
     void resmiGoster();
 
+    Dialogs &m_dialogs;
     PersonelKartlari *m_personel = nullptr;
     FieldBinder *m_binder = nullptr;
     QWidget *m_yemekpanel = nullptr;

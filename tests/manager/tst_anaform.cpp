@@ -166,7 +166,8 @@ private slots:
         // Entries whose windows exist are enabled, the others wait for theirs.
         for (Komut k : {Komut::Kullanicilar, Komut::VeritabaniGuncelleme, Komut::Hakkinda, Komut::Cikis,
                         Komut::PersonelKartlari, Komut::ParametreAyarlari, Komut::SirketTanimlari,
-                        Komut::DepartmanTanimlari, Komut::BolumTanimlari})
+                        Komut::DepartmanTanimlari, Komut::BolumTanimlari, Komut::PdksAyarlari,
+                        Komut::PersonelEsitle})
             for (QAction *g : a->komutGirdileri(k))
                 QVERIFY2(g->isEnabled(), qPrintable(g->text()));
         for (Komut k : {Komut::Raporlar, Komut::Yardim, Komut::GuncellemeModulu, Komut::VeriTransferi})
@@ -188,6 +189,12 @@ private slots:
         sql->setEnabled(true);
         sql->trigger();
         QCOMPARE(opened, rights == 1 ? QStringLiteral("SQLform") : QString());
+
+        // The PDKS synchronisation starts with its question (answered No).
+        const qsizetype shown = run.dialogs.shown.size();
+        a->komutGirdileri(Komut::PersonelEsitle).first()->trigger();
+        QCOMPARE(run.dialogs.shown.size(), shown + 1);
+        QVERIFY(run.dialogs.shown.last().text.startsWith("Zanolira PDKS programındaki personelleri"));
     }
 
     void rememberedLoginKeepsNoPasswordInTheSettingsFile()
@@ -512,11 +519,11 @@ private slots:
             return int(QDialog::Accepted);
         };
         for (Komut k : {Komut::PersonelKartlari, Komut::ParametreAyarlari, Komut::SirketTanimlari,
-                        Komut::DepartmanTanimlari, Komut::BolumTanimlari})
+                        Komut::DepartmanTanimlari, Komut::BolumTanimlari, Komut::PdksAyarlari})
             a->komutGirdileri(k).first()->trigger();
         QCOMPARE(opened, (QStringList{"Tpersonelform: Personel İşlemleri", "Tparametreform: Hesaplama Parametreleri",
                                       "Tbolumform: Şirket Kodları", "Tbolumform: Birim Kodları",
-                                      "Tbolumform: Bölüm Kodları"}));
+                                      "Tbolumform: Bölüm Kodları", "Tpdksayarform: PDKS Bağlantı Ayarları"}));
         QCOMPARE(a->komutGirdileri(Komut::DepartmanTanimlari).first()->text(), QStringLiteral("Birim Tanımları"));
         // The "+" beside a code field opens the same window for that table.
         opened.clear();

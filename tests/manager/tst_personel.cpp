@@ -565,8 +565,8 @@ private slots:
         QCOMPARE(form.personelgrid->model()->rowCount(), 4);
         QCOMPARE(form.kartnoedit->text(), QStringLiteral("1001"));
         QCOMPARE(form.resimkutusu->text(), QStringLiteral("Resim yok!"));
-        QVERIFY(!form.SilinenButon->isEnabled());
-        QVERIFY(!form.esitlebuton->isEnabled());
+        QVERIFY(form.SilinenButon->isEnabled());
+        QVERIFY(form.esitlebuton->isEnabled());
         QVERIFY(form.giris_nav->isHidden());
         QVERIFY(form.girisgrid->isColumnHidden(6)); // "Kapı açıldı mı" without the sensor check
         // The first person may pass only granted doors: his row for the one device is there.

@@ -145,6 +145,42 @@ private slots:
         QCOMPARE(r.lines.size(), 1);
         QCOMPARE(r.lines[0]["card"].toString(), QStringLiteral("100"));
         QVERIFY(cli({"audit", "--ini", t.iniPath(), "--since", "5 March"}).exitCode != 0);
+    // The PDKS synchronisation of the management program, from the command line.
+    void pdksCopiesNewCardsOnce()
+    {
+        TestDatabase pd(TestDatabase::Empty);
+        REQUIRE_DB(pd);
+        pd.runFile(TestDatabase::sourcePath("sql/pdks.sql"));
+        pd.runFile(TestDatabase::sourcePath("sql/pdks_demo.sql"));
+        TestDatabase t;
+        REQUIRE_DB(t);
+        t.runFile(TestDatabase::sourcePath("sql/demo.sql"));
+        IniFile ini(t.iniPath());
+        const ConnectionSettings c = pd.settings();
+        for (const auto &[key, value] : {std::pair<QString, QString>{"server", c.host},
+                                         {"port", QString::number(c.port)},
+                                         {"socket", c.socket},
+                                         {"user", c.user},
+                                         {"password", c.password},
+                                         {"database", c.database}})
+            ini.writeString("personelesitle", key, value);
+        // Without a stored or given column it refuses.
+        Run r = cli({"pdks", "--ini", t.iniPath()});
+        QVERIFY(r.exitCode != 0);
+        QVERIFY(r.lines[0]["error"].toString().contains("--source"));
+        ini.writeString("personelesitle", "kartno", "0");
+        r = cli({"pdks", "--ini", t.iniPath()});
+        QVERIFY2(r.exitCode == 0, QJsonDocument(r.lines.value(0)).toJson().constData());
+        // The demo's two known staff stay, five newcomers come, the one without a card number does not.
+        QCOMPARE(r.lines[0]["read"].toInt(), 8);
+        QCOMPARE(r.lines[0]["added"].toInt(), 5);
+        QCOMPARE(r.lines[0]["present"].toInt(), 2);
+        QCOMPARE(r.lines[0]["empty_skipped"].toInt(), 1);
+        QCOMPARE(r.lines[0]["entry_date_today"].toInt(), 1);
+        r = cli({"pdks", "--ini", t.iniPath(), "--source", "sicilno"});
+        QCOMPARE(r.lines[0]["added"].toInt(), 8);
+        r = cli({"pdks", "--ini", t.iniPath(), "--source", "sicilno"});
+        QCOMPARE(r.lines[0]["added"].toInt(), 0);
     }
 
     void errorsAreJsonWithNonZeroExit_data()

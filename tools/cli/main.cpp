@@ -5,6 +5,7 @@
 #include "inifile.h"
 #include "kartkontrol.h"
 #include "output.h"
+#include "pdks.h"
 #include "serve.h"
 #include "store/cihazlar.h"
 #include "store/degisiklikler.h"
@@ -32,7 +33,8 @@ const char *const usage =
     "                     [--amount N]\n"
     "       yemekhane-cli credits load|withdraw --ini PATH SELECTION --date D --amount N\n"
     "       (SELECTION: --all, or any of --cards FROM-TO, --company ID, --department ID, --section ID)\n"
-    "       yemekhane-cli audit --ini PATH [--since YYYY-MM-DD] [--card N]";
+    "       yemekhane-cli audit --ini PATH [--since YYYY-MM-DD] [--card N]\n"
+    "       yemekhane-cli pdks --ini PATH [--source kartno|sicilno|unvani]";
 
 // A new site's database: the database of the settings (when missing) and the base tables that
 // are missing, with the engine of the settings. The schema upgrade does the rest.
@@ -260,6 +262,46 @@ int audit(const QString &iniPath, const QDate &since, const QString &card)
         return fail(QString::fromUtf8(e.what()));
     }
     return 0;
+// The PDKS synchronisation without its window (for a scheduler): copies the attendance
+// database's new cards with the source column given, or the one stored in `[personelesitle]
+// kartno`, and prints the counts.
+int pdks(const QString &iniPath, const QString &source)
+{
+    IniFile ini(iniPath);
+    int kaynak = pdksKaynakYok;
+    if (!source.isEmpty()) {
+        kaynak = QStringList{QStringLiteral("kartno"), QStringLiteral("sicilno"), QStringLiteral("unvani")}.indexOf(source);
+        if (kaynak < 0) return fail(QStringLiteral("--source is kartno, sicilno or unvani"));
+    } else if (const std::optional<int> stored = pdksKaynakAyari(ini)) {
+        kaynak = *stored;
+    }
+    if (kaynak == pdksKaynakYok)
+        return fail(QStringLiteral("no source column chosen: [personelesitle] kartno is not 0, 1 or 2; give --source"));
+    const QString yerelAd = QStringLiteral("cli-pdks-yerel"), pdksAd = QStringLiteral("cli-pdks");
+    int status = 0;
+    {
+        QSqlDatabase yerel, kaynakDb;
+        QString error;
+        if (!openConnection(yerel, ConnectionSettings::fromIni(ini, Program::Manager), yerelAd, &error))
+            return fail(QStringLiteral("cannot connect to the database: ") + error);
+        if (!openConnection(kaynakDb, PdksAyarlari::oku(ini).baglanti(), pdksAd, &error)) {
+            status = fail(QStringLiteral("cannot connect to the PDKS database: ") + error);
+        } else {
+            const PdksSonucu r = pdksEsitle(yerel, kaynakDb, kaynak, QDate::currentDate());
+            QJsonObject o{{QStringLiteral("read"), r.okunan},      {QStringLiteral("added"), r.eklenen},
+                          {QStringLiteral("present"), r.varolan},  {QStringLiteral("empty_skipped"), r.bosAtlanan},
+                          {QStringLiteral("entry_date_today"), r.girisBugun},
+                          {QStringLiteral("picture_too_large"), r.resimsiz}};
+            if (r.hata) {
+                o.insert(QStringLiteral("error"), QString::fromUtf8(r.hata->what()));
+                status = 1;
+            }
+            printJson(o);
+        }
+    }
+    QSqlDatabase::removeDatabase(yerelAd);
+    QSqlDatabase::removeDatabase(pdksAd);
+    return status;
 }
 
 } // namespace
@@ -287,6 +329,8 @@ int main(int argc, char **argv)
     const bool auditCommand = command == QLatin1String("audit");
     QDate since;
     QString card;
+    const bool pdksCommand = command == QLatin1String("pdks");
+    QString source;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--ini") && i + 1 < args.size()) {
             iniPath = args[++i];
@@ -313,6 +357,8 @@ int main(int argc, char **argv)
             if (!since.isValid()) return fail(QStringLiteral("--since takes a date as YYYY-MM-DD"));
         } else if (auditCommand && args[i] == QLatin1String("--card") && i + 1 < args.size()) {
             card = args[++i];
+        } else if (pdksCommand && args[i] == QLatin1String("--source") && i + 1 < args.size()) {
+            source = args[++i];
         } else {
             return fail(QStringLiteral("unknown argument: ") + args[i]);
         }
@@ -329,5 +375,6 @@ int main(int argc, char **argv)
     if (transferCommand)
         return transfer(iniPath, devices);
     if (auditCommand) return audit(iniPath, since, card);
+    if (pdksCommand) return pdks(iniPath, source);
     return fail(QString::fromLatin1(usage));
 }
