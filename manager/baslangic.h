@@ -6,7 +6,9 @@
 class Dialogs;
 class OkuyucuPenceresi;
 class Tanaform;
+class Tbolumform;
 class Thesapform;
+class Tpersonelform;
 class Tkullaniciform;
 class TekKopya;
 
@@ -27,7 +29,9 @@ public:
 
     QString programKlasoru() const { return m_klasor; }
     Tanaform *anaform() const { return m_anaform.get(); }
+    Tpersonelform *personelform() const { return m_personelform; }
     Thesapform *hesapform() const { return m_hesapform; }
+    Tbolumform *bolumform() const { return m_bolumform; }
     Tkullaniciform *kullaniciform() const { return m_kullaniciform; }
     int cihazmodel() const { return m_cihazmodel; }
     bool offline() const { return m_offline; }
@@ -37,11 +41,15 @@ public:
 
 private:
     void olustur();
+    // The main window's entries of the windows made here.
+    void girdileriBagla();
 
     Dialogs &m_dialogs;
     QString m_klasor;
     std::unique_ptr<Tanaform> m_anaform;
+    Tpersonelform *m_personelform = nullptr;
     Thesapform *m_hesapform = nullptr;
+    Tbolumform *m_bolumform = nullptr;
     Tkullaniciform *m_kullaniciform = nullptr;
     int m_cihazmodel = 0;
     bool m_offline = false;
