@@ -47,7 +47,8 @@ class MwPenceresi : public OkuyucuPenceresi
 {
 public:
     explicit MwPenceresi(const Baglam &b)
-        : m_hat(comPortPath(b.datalar.ayarlar.comport), LineSettings::mw()), m_mantik(b.datalar, b.dialogs, m_hat),
+        : m_hat(comPortPath(b.datalar.ayarlar.comport), LineSettings::mw()),
+          m_mantik(b.datalar, b.dialogs, m_hat),
           m_form(new Tmw_kapiayarform(m_mantik, b.datalar, b.dialogs, b.anaform))
     {
         m_mantik.setProgramYetkisi(b.programYetkisi);
