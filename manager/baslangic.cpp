@@ -1,11 +1,14 @@
 #include "baslangic.h"
 
 #include "datalar.h"
+#include "dialogs.h"
 #include "inifile.h"
+#include "kapiayar.h"
 #include "tanaform.h"
 #include "tekkopya.h"
 #include "tfrmsplash.h"
 #include "thesapform.h"
+#include "tkapiayarform.h"
 #include "tkullaniciform.h"
 
 #include <QApplication>
@@ -59,6 +62,22 @@ void Baslangic::olustur()
     // The reader window of the family is created here: 0 SDK readers (with the log transfer
     // window when offline), 1 EGS, 2 MW; any other value drives no readers.
     m_anaform->setCihazmodel(m_cihazmodel, m_offline);
+    if (m_cihazmodel == 0) kapiformuKur(datalar);
+}
+
+void Baslangic::kapiformuKur(Tdatalar &datalar)
+{
+    m_kapiform = new TKapiAyarForm(datalar, m_dialogs, m_anaform.get());
+    KapiAyar *kapi = &m_kapiform->kapi();
+    datalar.setReaderLink(kapi);
+    // After the login of a user whose copy drives the readers.
+    QObject::connect(m_anaform.get(), &Tanaform::okuyuculariBaslat, kapi, [kapi](int cihazmodel) {
+        if (cihazmodel == 0) kapi->cihazlarabaglan();
+    });
+    m_anaform->komutBagla(Tanaform::Komut::KapiAyarlari, [this] {
+        m_kapiform->setBaglanabilir(m_anaform->programYetkisi() == 1);
+        m_dialogs.exec(m_kapiform);
+    });
 }
 
 void Baslangic::tekKopyaBagla(TekKopya &tekKopya)

@@ -4,6 +4,8 @@
 #include <memory>
 
 class Dialogs;
+class TKapiAyarForm;
+class Tdatalar;
 class Tanaform;
 class Thesapform;
 class Tkullaniciform;
@@ -28,18 +30,22 @@ public:
     Tanaform *anaform() const { return m_anaform.get(); }
     Thesapform *hesapform() const { return m_hesapform; }
     Tkullaniciform *kullaniciform() const { return m_kullaniciform; }
+    // The SDK reader window (reader family 0 only).
+    TKapiAyarForm *kapiform() const { return m_kapiform; }
     int cihazmodel() const { return m_cihazmodel; }
     bool offline() const { return m_offline; }
     QString offlineDosyaAdi() const { return m_offlineDosyaAdi; }
 
 private:
     void olustur();
+    void kapiformuKur(Tdatalar &datalar);
 
     Dialogs &m_dialogs;
     QString m_klasor;
     std::unique_ptr<Tanaform> m_anaform;
     Thesapform *m_hesapform = nullptr;
     Tkullaniciform *m_kullaniciform = nullptr;
+    TKapiAyarForm *m_kapiform = nullptr;
     int m_cihazmodel = 0;
     bool m_offline = false;
     QString m_offlineDosyaAdi;

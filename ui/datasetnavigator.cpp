@@ -67,6 +67,11 @@ void DatasetNavigator::run(Button b)
     Dataset *d = m_dataset;
     if (!d) return;
     try {
+        if (const auto own = m_ownActions.constFind(b); own != m_ownActions.cend()) {
+            own.value()();
+            updateButtons();
+            return;
+        }
         switch (b) {
         case First:
             d->first();

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 class Dialogs;
 class QToolButton;
@@ -39,6 +40,9 @@ public:
     QToolButton *button(Button b) const { return m_buttons.value(b); }
     // Ask before deleting a row.
     void setConfirmDelete(bool confirm) { m_confirmDelete = confirm; }
+    // The window does this button's work itself: a click runs `action` instead of the dataset's
+    // operation.
+    void setOwnAction(Button b, std::function<void()> action) { m_ownActions.insert(b, std::move(action)); }
 
     // Runs a button's operation (what a click does).
     void run(Button b);
@@ -49,6 +53,7 @@ private:
     Dialogs &m_dialogs;
     QPointer<Dataset> m_dataset;
     QHash<int, QToolButton *> m_buttons;
+    QHash<int, std::function<void()>> m_ownActions;
     bool m_confirmDelete = false;
 };
 

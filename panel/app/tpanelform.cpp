@@ -1,6 +1,6 @@
 #include "tpanelform.h"
 
-#include "cihazkolonlari.h"
+#include "cihazgrid.h"
 #include "datalar.h"
 #include "datasetnavigator.h"
 #include "dialogs.h"
@@ -10,71 +10,13 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScopedValueRollback>
-#include <QStyledItemDelegate>
 #include <QSystemTrayIcon>
 #include <QTableView>
 #include <QVBoxLayout>
-
-namespace {
-
-// Typing in a cell holds the row in edit state, as the data module expects of a grid: a reader's
-// state update then does not reload the grid under the open editor, and the navigator's cancel
-// reverts the row. Committing the cell stores it (edit, set, post).
-class HucreDuzenleyici : public QStyledItemDelegate
-{
-public:
-    HucreDuzenleyici(Dataset &dataset, QObject *parent) : QStyledItemDelegate(parent), m_dataset(dataset)
-    {
-        connect(&dataset, &Dataset::stateChanged, this, [this](Dataset::State state) {
-            // Cancelled from the navigator while typing: the editor goes without storing its text.
-            if (state == Dataset::State::Browse && m_editor && !m_committing)
-                emit closeEditor(m_editor, QAbstractItemDelegate::RevertModelCache);
-        });
-    }
-
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
-                          const QModelIndex &index) const override
-    {
-        try {
-            m_dataset.setCurrentRow(index.row());
-            m_dataset.edit();
-        } catch (const SqlError &) {
-            return nullptr;
-        }
-        m_editor = QStyledItemDelegate::createEditor(parent, option, index);
-        return m_editor;
-    }
-
-    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
-    {
-        const QScopedValueRollback committing(m_committing, true);
-        QStyledItemDelegate::setModelData(editor, model, index);
-    }
-
-    void destroyEditor(QWidget *editor, const QModelIndex &index) const override
-    {
-        if (editor == m_editor)
-            m_editor = nullptr;
-        QStyledItemDelegate::destroyEditor(editor, index);
-        // Closed without storing (Escape): the row leaves edit state as it was.
-        if (m_dataset.state() == Dataset::State::Edit)
-            m_dataset.cancel();
-    }
-
-private:
-    Dataset &m_dataset;
-    mutable QPointer<QWidget> m_editor;
-    mutable bool m_committing = false;
-};
-
-} // namespace
 
 Tpanelform::Tpanelform(PanelProgram &program, Dialogs &dialogs, bool service, QWidget *parent)
     : QWidget(parent), m_program(program), m_dialogs(dialogs), m_service(service)
@@ -84,31 +26,7 @@ Tpanelform::Tpanelform(PanelProgram &program, Dialogs &dialogs, bool service, QW
     setMinimumSize(450, 200);
     resize(980, 300);
 
-    m_grid = new QTableView(this);
-    auto *columns = new CihazKolonlari(this);
-    columns->setSourceModel(&program.datalar().cihaztable);
-    m_grid->setModel(columns);
-    m_grid->setAlternatingRowColors(true);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->verticalHeader()->hide();
-    m_grid->setItemDelegate(new HucreDuzenleyici(program.datalar().cihaztable, m_grid));
-    auto arrangeColumns = [this, columns] {
-        QHeaderView *h = m_grid->horizontalHeader();
-        const QStringList &shown = CihazKolonlari::shownFields();
-        Dataset &t = m_program.datalar().cihaztable;
-        for (int c = 0; c < columns->columnCount(); ++c)
-            m_grid->setColumnHidden(c, !shown.contains(t.fields().fieldName(c)));
-        for (int i = 0; i < shown.size(); ++i) {
-            const int logical = t.fieldIndex(shown[i]);
-            if (logical >= 0)
-                h->moveSection(h->visualIndex(logical), i);
-        }
-        m_grid->resizeColumnsToContents();
-        h->setStretchLastSection(true);
-    };
-    connect(columns, &QAbstractItemModel::modelReset, this, arrangeColumns);
-    arrangeColumns();
+    m_grid = new CihazGrid(program.datalar().cihaztable, CihazKolonlari::Pencere::Panel, this);
 
     m_navigator = new DatasetNavigator(dialogs, this);
     m_navigator->setDataset(&program.datalar().cihaztable);
@@ -157,10 +75,6 @@ Tpanelform::Tpanelform(PanelProgram &program, Dialogs &dialogs, bool service, QW
         m_label1->show();
     });
     connect(&m_program, &PanelProgram::kapanisIlerledi, m_progress, &QProgressBar::setValue);
-    // A state change of a reader shows at once, its text fitting the column.
-    connect(&m_program.datalar().cihaztable, &QAbstractItemModel::dataChanged, this, [this] {
-        m_grid->resizeColumnToContents(m_program.datalar().cihaztable.fieldIndex(QStringLiteral("durum")));
-    });
 
     if (!m_service && QSystemTrayIcon::isSystemTrayAvailable()) {
         m_tray = new QSystemTrayIcon(uygulamaIkonu(), this);
