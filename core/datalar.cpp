@@ -83,6 +83,7 @@ void Tdatalar::DataModuleCreate()
 {
     sonkart.clear();
     sonzaman = QDateTime(QDate(1899, 12, 31), QTime(0, 0));
+    cihazSonKart.clear();
     // The panel window reads its settings itself; reading them here too gives the same values.
     if (m_settings)
         ayarlar.readBehaviour(*m_settings, programFolder());
@@ -213,6 +214,7 @@ void Tdatalar::bindRules()
     konturtable.beforeDelete.addRule([this](Dataset &d) { konturtableBeforeDelete(d); });
     PersonelTable.listen(&Dataset::afterPost, this, [this](Dataset &d) { PersonelTableAfterPost(d); });
     PersonelTable.beforeDelete.addRule([this](Dataset &d) { PersonelTableBeforeDelete(d); });
+    cihaztable.beforePost.addRule([](Dataset &d) { cihaznoKontrol(d.value(QStringLiteral("cihazno"))); });
     cihaztable.listen(&Dataset::newRecord, this, [this](Dataset &d) { cihaztableNewRecord(d); });
     cihaztable.listen(&Dataset::afterPost, this, [this](Dataset &d) { cihaztableAfterPost(d); });
     cihaztable.listen(&Dataset::afterCancel, this, [this](Dataset &d) { cihaztableAfterCancel(d); });
@@ -268,6 +270,17 @@ void Tdatalar::PersonelTableBeforeDelete(Dataset &d)
     };
     for (const char *s : statements)
         isci.execute(QString::fromLatin1(s), {h});
+}
+
+void cihaznoKontrol(const QVariant &cihazno)
+{
+    bool ok = false;
+    const int n = cihazno.toInt(&ok);
+    if (!ok || n < enKucukCihazno || n > enBuyukCihazno)
+        throw SqlError(QStringLiteral("Cihaz numarası %1 ile %2 arasında olmalıdır.")
+                           .arg(enKucukCihazno)
+                           .arg(enBuyukCihazno),
+                       QString());
 }
 
 void Tdatalar::cihaztableNewRecord(Dataset &)

@@ -33,6 +33,13 @@ private:
     const QSqlDatabase *m_db;
 };
 
+// Device numbers are kept in one-byte columns of the pass records: a larger number would be
+// stored as another reader's.
+constexpr int enKucukCihazno = 1;
+constexpr int enBuyukCihazno = 127;
+// Throws SqlError with the message the windows show when `cihazno` is not a usable device number.
+void cihaznoKontrol(const QVariant &cihazno);
+
 // The data module of either program: owns the connection, the statement processors and every
 // shared dataset; reads the behaviour settings at creation; upgrades the schema when the
 // management program connects; carries the rules that run when datasets change.
@@ -117,6 +124,12 @@ public:
     // Repeat suppression of the access decision, shared by every reader of the program.
     QString sonkart;
     QDateTime sonzaman;
+    // The same per reader (device number).
+    struct SonKart {
+        QString kart;
+        QDateTime zaman;
+    };
+    QHash<int, SonKart> cihazSonKart;
 
     // Marks a new device row: 1 after a new record, 3 after its first save, 0 otherwise.
     int cihazflag() const { return m_cihazflag; }

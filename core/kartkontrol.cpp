@@ -105,15 +105,22 @@ QString durummesajmetni(int durummesaj)
     }
 }
 
-bool tekrarmi(Tdatalar &datalar, const QString &card, const QDateTime &now)
+bool tekrarmi(Tdatalar &datalar, const QString &card, int cihaz, const QDateTime &now)
 {
     // The management program suppresses repeats only for SDK readers, which report a held card
     // several times; the panel program drives nothing else.
     const bool applies = datalar.program() == Program::Panel || datalar.ayarlar.cihazmodel == 0;
-    if (applies && card == datalar.sonkart && now.addSecs(-datalar.ayarlar.okumaaraligi) < datalar.sonzaman)
+    const auto recent = [&](const QString &last, const QDateTime &at) {
+        return card == last && now.addSecs(-datalar.ayarlar.okumaaraligi) < at;
+    };
+    // With many readers another reader's card often comes between two taps at one reader: each
+    // reader also remembers its own last card.
+    Tdatalar::SonKart &own = datalar.cihazSonKart[cihaz];
+    if (applies && (recent(datalar.sonkart, datalar.sonzaman) || recent(own.kart, own.zaman)))
         return true;
     datalar.sonkart = card.left(20);
     datalar.sonzaman = now;
+    own = {datalar.sonkart, now};
     return false;
 }
 
@@ -303,11 +310,14 @@ void record(Tdatalar &datalar, const Decision &k)
 {
     if (k.suppressed()) return;
     try {
-        if (k.decrementCredit) datalar.hazirla(kontorDus).exec({k.personelId});
+        // The consumption row first, then the credit: an interruption between the statements may
+        // leave a record without its charge (the credit recount heals it), never a charge without
+        // its record.
         const QString dateText = tarihyaz(k.date, datalar.program());
         const QString timeText = saatyaz(k.time);
         if (k.writeConsumption)
             giriskaydet(datalar, k.personelId, k.cihaz, k.durummesaj, dateText, timeText, 1, k.ogun_id);
+        if (k.decrementCredit) datalar.hazirla(kontorDus).exec({k.personelId});
         hareketkaydet(datalar, k.cihaz, k.isim, k.kartno, k.gecisdurum, dateText, timeText, k.durummesaj,
                       k.ogun_id, k.kalan);
     } catch (const SqlError &e) {
@@ -320,7 +330,7 @@ void record(Tdatalar &datalar, const Decision &k)
 Decision kararver(Tdatalar &datalar, const QString &card, int cihaz)
 {
     const QDateTime now = datalar.clock()->now();
-    if (tekrarmi(datalar, card, now)) {
+    if (tekrarmi(datalar, card, cihaz, now)) {
         Decision k;
         k.card = card;
         k.cihaz = cihaz;

@@ -49,10 +49,11 @@ QString outcomeName(Decision::Outcome outcome);
 // The text the windows show for a reason code; empty for an unknown code.
 QString durummesajmetni(int durummesaj);
 
-// The repeat suppression: true when the same card was decided less than `okumaaraligi` seconds
-// before `now` and the program's reader family suppresses repeats. Otherwise `sonkart` and
-// `sonzaman` take this presentation and false is returned.
-bool tekrarmi(Tdatalar &datalar, const QString &card, const QDateTime &now);
+// True when `card` is a repeat: the program's last card (at any reader), or the last card of
+// this reader, presented less than `okumaaraligi` seconds before `now`, where the program's
+// reader family suppresses repeats. Otherwise `sonkart`/`sonzaman` and the reader's own memory
+// take this presentation and false is returned.
+bool tekrarmi(Tdatalar &datalar, const QString &card, int cihaz, const QDateTime &now);
 
 // Decides a presentation against the database at the moment `now`, without the repeat
 // suppression and without writing anything.

@@ -369,6 +369,13 @@ private slots:
         Dataset &c = m.datalar.cihaztable;
         c.append();
         QCOMPARE(m.datalar.cihazflag(), 1);
+        // The pass records keep device numbers in one byte: 200 would be stored as 127.
+        for (int refused : {200, 128, 0}) {
+            c.setValue("cihazno", refused);
+            QVERIFY_THROWS_EXCEPTION(SqlError, c.post());
+            QCOMPARE(c.state(), Dataset::State::Insert);
+        }
+        QCOMPARE(t.scalar("select count(*) from cihazlar").toInt(), 0);
         c.setValue("cihazno", 4);
         c.post();
         QCOMPARE(m.datalar.cihazflag(), 3);

@@ -327,6 +327,8 @@ private slots:
         QTest::newRow("exactly the interval later") << m << 0 << 5 << QStringList{"A@0@1", "A@5000@1"} << "11";
         QTest::newRow("same card at another reader") << m << 0 << 5 << QStringList{"A@0@1", "A@1000@2"} << "10";
         QTest::newRow("A B A within a second") << m << 0 << 5 << QStringList{"A@0@1", "B@300@1", "A@600@1"} << "111";
+        QTest::newRow("double tap at one reader with another reader's card between") << m << 0 << 5 << QStringList{"A@0@1", "B@300@2", "A@600@1"} << "110";
+        QTest::newRow("each reader remembers its own last card") << p << 0 << 5 << QStringList{"A@0@1", "B@100@2", "B@200@2", "A@300@1", "A@6000@1"} << "11001";
         QTest::newRow("a suppressed report does not restart the interval") << m << 0 << 5 << QStringList{"A@0@1", "A@3000@1", "A@5000@1"} << "101";
         QTest::newRow("interval 0 suppresses nothing") << m << 0 << 0 << QStringList{"A@0@1", "A@0@1"} << "11";
         QTest::newRow("EGS readers decide every report") << m << 1 << 5 << QStringList{"A@0@1", "A@100@1"} << "11";
@@ -483,6 +485,20 @@ private slots:
         QCOMPARE(moves.count(), 1);
         QCOMPARE(moves.value(0, "kartno").toString(), QString("00011"));
         QCOMPARE(moves.value(0, "gecisdurum").toInt(), 1);
+    }
+
+    // The consumption row is written before the credit is taken: a pass interrupted between
+    // the two never leaves a charge without its record.
+    void noChargeWithoutItsRecord()
+    {
+        Site s;
+        REQUIRE_SITE(s);
+        s.run({credit});
+        s.t.exec("rename table personel_giriscikis to personel_giriscikis_yok");
+        QVERIFY_THROWS_EXCEPTION(SqlError, s.at("12:10:00", "00011"));
+        QCOMPARE(s.t.scalar("select kalankontor from personel_kartlari where id=11").toInt(), 5);
+        QCOMPARE(s.rows("hareketler"), 0);
+        QVERIFY(s.link.passes.isEmpty());
     }
 
     // A statement that fails after a write ends the decision with the error: nothing is done
