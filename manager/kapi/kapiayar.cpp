@@ -58,13 +58,15 @@ KapiAyar::KapiAyar(Tdatalar &datalar, Dialogs &dialogs, QObject *parent)
     });
     // A refresh held back while the user edited a row is made once the row is saved or cancelled.
     connect(&datalar.cihaztable, &Dataset::stateChanged, this, [this](Dataset::State state) {
-        if (state != Dataset::State::Browse || !m_tazeleBekliyor) return;
-        QMetaObject::invokeMethod(this, &KapiAyar::cihaztableTazele, Qt::QueuedConnection);
+        if (state == Dataset::State::Browse && m_tazeleBekliyor) cihaztableTazele();
     });
-    // Without the data module nothing is decided or stored any more.
+    // Without the data module nothing is decided or stored any more: no reader reports or hands
+    // back anything from now on. The workers are waited for when this object goes, while the
+    // program still runs.
     connect(&datalar, &QObject::destroyed, this, [this] {
         m_timer1.stop();
-        okuyuculariBirak();
+        for (auto &[n, o] : m_okuyucular)
+            susturVeDurdur(o);
     });
 }
 
@@ -186,13 +188,18 @@ void KapiAyar::bilesenBirak(int cihazno)
 {
     auto it = m_okuyucular.find(cihazno);
     if (it == m_okuyucular.end()) return;
-    Okuyucu &o = it->second;
+    susturVeDurdur(it->second);
+    // A call under way (a connect to a reader that does not answer) ends on the worker's thread.
+    ReaderWorker::release(std::move(it->second.isci));
+    m_okuyucular.erase(it);
+}
+
+void KapiAyar::susturVeDurdur(Okuyucu &o)
+{
     for (const QMetaObject::Connection &c : std::as_const(o.baglantilar))
         disconnect(c);
     disconnect(o.kartBaglantisi);
-    // A call under way (a connect to a reader that does not answer) ends on the worker's thread.
-    ReaderWorker::release(std::move(o.isci));
-    m_okuyucular.erase(it);
+    o.isci->stop();
 }
 
 void KapiAyar::okuyuculariBirak()
@@ -420,20 +427,28 @@ void KapiAyar::pencereKapandi()
 
 void KapiAyar::cihaztableTazele()
 {
-    if (!m_datalar) return;
-    Dataset &t = m_datalar->cihaztable;
-    if (!t.isOpen()) return;
-    // A row being typed in is not reloaded under the user's hands; the refresh follows its save.
-    if (t.state() != Dataset::State::Browse) {
-        m_tazeleBekliyor = true;
-        return;
-    }
-    m_tazeleBekliyor = false;
-    try {
-        t.refresh();
-    } catch (const SqlError &e) {
-        hata(e);
-    }
+    // Results of several readers that come in together are shown with one read of the list.
+    m_tazeleBekliyor = true;
+    if (m_tazelemeSirada) return;
+    m_tazelemeSirada = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_tazelemeSirada = false;
+            if (!m_datalar || !m_tazeleBekliyor) return;
+            Dataset &t = m_datalar->cihaztable;
+            if (!t.isOpen()) return;
+            // A row being typed in is not reloaded under the user's hands; the refresh follows
+            // its save or cancel.
+            if (t.state() != Dataset::State::Browse) return;
+            m_tazeleBekliyor = false;
+            try {
+                t.refresh();
+            } catch (const SqlError &e) {
+                hata(e);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void KapiAyar::hata(const SqlError &e)

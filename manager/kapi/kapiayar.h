@@ -135,6 +135,8 @@ private:
     Okuyucu &bilesenYap(int cihazno);
     void kartOlayiniBagla(Okuyucu &o, const QString &surum);
     void bilesenBirak(int cihazno);
+    // No more events or results from the reader; its worker ends after the call under way.
+    void susturVeDurdur(Okuyucu &o);
     void okuyuculariBirak();
     void baglan(int cihazno, const Hedef &h, Kaynak kaynak, bool sonDurumBagli = false);
     void sonucIsle(int cihazno, ReaderWorker *isci, Kaynak kaynak, const Sonuc &s);
@@ -143,6 +145,7 @@ private:
     void timerBaslat();
     void kartIsle(const QString &bilesenAdi, const QString &kart);
     void gecisBekle(int cihazno);
+    // Re-reads `cihaztable` soon, once for many requests, and never under a row being edited.
     void cihaztableTazele();
     void hata(const SqlError &e);
 
@@ -160,5 +163,6 @@ private:
     QList<int> m_sorular;  // devices whose retry question is due
     bool m_soruAcik = false;
     bool m_hataAcik = false;
-    bool m_tazeleBekliyor = false;
+    bool m_tazeleBekliyor = false; // a refresh is owed
+    bool m_tazelemeSirada = false; // and queued
 };

@@ -608,7 +608,9 @@ private slots:
         for (int n = 1; n <= 11; ++n)
             f.network(n, 1, sim.port(n));
         f.creditHolder("00042", "Ali", "Kaya", 5);
-        START(f, TCZKEM::Timeouts{}); // the components' own time-outs: 3 s to connect
+        // A connect time-out well above what deciding a card takes on a busy machine, so that the
+        // card is certain to be decided while the hung readers are still waited for.
+        START(f, TCZKEM::Timeouts{5000, 2000, 1000});
 
         qint64 longest = 0;
         QElapsedTimer sinceTick;
@@ -635,6 +637,7 @@ private slots:
             QVERIFY(f.kapi->bekleyenIsler() >= 10);
         }
         QCOMPARE(f.rows("hareketler"), 1);
+        QCOMPARE(f.datalar->harekettable.count(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(f.results.size(), 11, 15000);
         for (int n = 1; n <= 10; ++n)
             QCOMPARE(f.durum(n), 2);
