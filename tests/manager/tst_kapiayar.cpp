@@ -97,17 +97,6 @@ public:
     int rows(const QString &table) const { return t.scalar("select count(*) from " + table).toInt(); }
 };
 
-#define START(f, ...)                                                                                        \
-    do {                                                                                                     \
-        REQUIRE_DB((f).t);                                                                                   \
-        QVERIFY((f).start(__VA_ARGS__));                                                                     \
-    } while (0)
-
-QJsonObject ev(int device, const char *event)
-{
-    return {{"device", device}, {"event", event}};
-}
-
 // The events of one device from `from` on, without the ones a card command prints itself.
 QList<QJsonObject> effects(const SimProcess &sim, int device, int from)
 {

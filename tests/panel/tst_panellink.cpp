@@ -96,17 +96,6 @@ public:
     }
 };
 
-#define START(f, ...)                                                                                        \
-    do {                                                                                                     \
-        REQUIRE_DB((f).t);                                                                                   \
-        QVERIFY((f).start(__VA_ARGS__));                                                                     \
-    } while (0)
-
-QJsonObject ev(int device, const char *event)
-{
-    return {{"device", device}, {"event", event}};
-}
-
 } // namespace
 
 class TestPanelLink : public QObject
