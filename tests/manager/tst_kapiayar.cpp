@@ -573,6 +573,31 @@ private slots:
         QCOMPARE(f.datalar->cihaztable.count(), yes ? 1 : 2);
     }
 
+    // A device deleted while its reader is still being waited for goes at once; the connect
+    // under way ends on its own and hands nothing back.
+    void deleteWhileTheReaderIsWaitedFor()
+    {
+        SimProcess sim({"--reader", "1=127.0.0.1:0"});
+        QVERIFY2(sim.start(), qPrintable(sim.error()));
+        sim.send("hang 1");
+        QVERIFY(sim.waitFor(ev(1, "hung")) >= 0);
+        Fixture f;
+        f.network(1, 1, sim.port(1));
+        START(f, TCZKEM::Timeouts{3000, 500, 500});
+        f.kapi->baglanbutonClick();
+        QCOMPARE(f.kapi->bekleyenIsler(), 1);
+        const std::weak_ptr<TCZKEM> z = f.kapi->bilesen(1);
+        f.dialogs.answers = {true};
+        f.kapi->kapinavDelete();
+        QVERIFY(!f.kapi->bilesen(1));
+        QCOMPARE(f.kapi->bekleyenIsler(), 0);
+        // Still held by its worker, whose connect has not given up yet: the delete did not wait.
+        QVERIFY(!z.expired());
+        QTRY_VERIFY_WITH_TIMEOUT(z.expired(), 10000); // let go once its connect gave up
+        QCOMPARE(f.results, QList<Result>{});
+        QCOMPARE(f.rows("cihazlar"), 0);
+    }
+
     // The window thread never waits for a reader: with ten readers that do not answer, the
     // connects and checks run on the readers' workers while a card at an eleventh reader is
     // decided, stored and answered. Prints the longest time the event loop was held.
