@@ -2,6 +2,7 @@
 
 #include "store/cihazlar.h"
 #include "store/hareketler.h"
+#include "store/personel_kartlari.h"
 
 #include "guncelleme.h"
 #include "inifile.h"
@@ -31,7 +32,6 @@ Tdatalar::Tdatalar(Program program, IniFile *settings, Clock *clock, QObject *pa
     for (Dataset *d : {&islemtable, &islem2table, &FormIslemTable, &walker})
         d->setReadOnly(true);
     const std::pair<Dataset *, const char *> statements[] = {
-        {&PersonelTable, "select * from personel_kartlari order by kartno"},
         {&GirisCikisTable, "select * from personel_giriscikis order by tarih, giris_saat, id"},
         {&yemekplantable, "select * from yemek_haklari"},
         {&konturtable, "select * from yemek_kontur"},
@@ -45,6 +45,7 @@ Tdatalar::Tdatalar(Program program, IniFile *settings, Clock *clock, QObject *pa
     };
     for (const auto &[dataset, sql] : statements)
         dataset->setSql(QString::fromLatin1(sql));
+    PersonelTable.setSql(store::personel_kartlari::selectText());
     harekettable.setSql(store::hareketler::selectText());
     cihaztable.setSql(store::cihazlar::selectText());
     cihazkontrol.setSql(store::cihazlar::selectText());
@@ -131,7 +132,7 @@ bool Tdatalar::baglantikur(QString *error)
     Guncelle();
     ilkKullanici();
     cihazlistesiac();
-    PersonelTable.setSql(QStringLiteral("select * from personel_kartlari order by kartno"));
+    PersonelTable.setSql(store::personel_kartlari::selectText());
     PersonelTable.open();
     GirisCikisTable.setSql(QStringLiteral("select * from personel_giriscikis order by tarih, giris_saat, id"));
     GirisCikisTable.open();
@@ -214,6 +215,14 @@ void Tdatalar::bindRules()
     konturtable.beforeDelete.addRule([this](Dataset &d) { konturtableBeforeDelete(d); });
     PersonelTable.listen(&Dataset::afterPost, this, [this](Dataset &d) { PersonelTableAfterPost(d); });
     PersonelTable.beforeDelete.addRule([this](Dataset &d) { PersonelTableBeforeDelete(d); });
+    // A code's description is a required field: a code without one stays in edit, unwritten.
+    const std::pair<Dataset *, const char *> kodlar[] = {
+        {&sirkettable, "Şirket"}, {&departmantable, "Departman"}, {&bolumtable, "Bölüm"}};
+    for (const auto &[table, label] : kodlar)
+        table->beforePost.addRule([label = QString::fromUtf8(label)](Dataset &d) {
+            if (d.value(QStringLiteral("aciklama")).toString().trimmed().isEmpty())
+                throw SqlError(label + QStringLiteral(" boş bırakılamaz"), d.sql());
+        });
     cihaztable.beforePost.addRule([](Dataset &d) { cihaznoKontrol(d.value(QStringLiteral("cihazno"))); });
     cihaztable.listen(&Dataset::newRecord, this, [this](Dataset &d) { cihaztableNewRecord(d); });
     cihaztable.listen(&Dataset::afterPost, this, [this](Dataset &d) { cihaztableAfterPost(d); });

@@ -131,7 +131,11 @@ void Dataset::setMaster(Dataset *master, const QString &detailField, const QStri
     m_masterField = masterField;
     if (master) {
         master->m_details.append(this);
-        connect(master, &Dataset::currentRowChanged, this, &Dataset::masterMoved);
+        // A re-read of the master (opened) re-reads the detail; a move re-reads it only when the
+        // master's value changed, as a re-read announces the row it lands on too.
+        connect(master, &Dataset::currentRowChanged, this, [this] {
+            if (selectValues() != m_loadedFor) masterMoved();
+        });
         connect(master, &Dataset::opened, this, &Dataset::masterMoved);
     }
 }
@@ -186,11 +190,19 @@ void Dataset::load(const QVariant &keepId)
     postDetails();
     const QVariantList values = selectValues();
     QSqlQuery q = execSql(m_db, selectText(), values);
+    // The fields are described once: a record asked of the query for each row describes them
+    // all anew, which costs more than reading ten thousand rows.
+    const QSqlRecord fields = q.record();
     QVector<QSqlRecord> rows;
-    while (q.next())
-        rows.append(q.record());
+    rows.reserve(std::max(q.size(), 0));
+    while (q.next()) {
+        QSqlRecord r = fields;
+        for (int i = 0; i < r.count(); ++i)
+            r.setValue(i, q.value(i));
+        rows.append(r);
+    }
     beginResetModel();
-    m_fields = q.record();
+    m_fields = fields;
     m_rows = std::move(rows);
     m_loadedFor = values;
     m_insertRow = -1;
@@ -452,6 +464,14 @@ QSqlRecord Dataset::record() const
     if (m_state == State::Edit || m_state == State::Insert)
         return m_buffer;
     return m_rows[m_current];
+}
+
+bool Dataset::isModified(const QString &field) const
+{
+    if (m_state == State::Insert) return true;
+    if (m_state != State::Edit || m_current < 0) return false;
+    const QSqlRecord &stored = m_rows[m_current];
+    return m_buffer.value(field) != stored.value(field) || m_buffer.isNull(field) != stored.isNull(field);
 }
 
 void Dataset::edit()

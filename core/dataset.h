@@ -106,7 +106,10 @@ public:
     QVariant value(const QString &field) const;
     QVariant value(int row, const QString &field) const;
     QSqlRecord record() const;
+    // The stored values of a row (without the pending edits).
     QSqlRecord record(int row) const { return m_rows.value(row); }
+    // The row being inserted, or a field of the row being edited that differs from its stored value.
+    bool isModified(const QString &field) const;
 
     void edit();
     void append();

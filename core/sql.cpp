@@ -10,6 +10,13 @@ SqlError::SqlError(const QString &message, const QString &sql, int nativeCode)
 {
 }
 
+SqlError SqlError::silent(const QString &reason)
+{
+    SqlError e(reason, QString());
+    e.m_silent = true;
+    return e;
+}
+
 bool SqlError::connectionLost() const
 {
     // CR_SERVER_GONE_ERROR, CR_SERVER_LOST, CR_CONNECTION_ERROR, CR_CONN_HOST_ERROR,

@@ -15,6 +15,9 @@ class SqlError : public std::runtime_error
 {
 public:
     SqlError(const QString &message, const QString &sql, int nativeCode = 0);
+    // An operation stopped by a check that has already told the user why: nobody shows it again.
+    static SqlError silent(const QString &reason);
+    bool isSilent() const { return m_silent; }
     QString message() const { return m_message; }
     QString sql() const { return m_sql; }
     // The server's error number (for example 1062 duplicate key, 2006 gone away); 0 when unknown.
@@ -26,6 +29,7 @@ private:
     QString m_message;
     QString m_sql;
     int m_code;
+    bool m_silent = false;
 };
 
 // Where the database server is: section `login` of the settings, plus the optional `port` and

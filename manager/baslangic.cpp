@@ -4,12 +4,16 @@
 #include "dialogs.h"
 #include "inifile.h"
 #include "kapiayar.h"
+#include "personelkartlari.h"
 #include "tanaform.h"
+#include "tbolumform.h"
 #include "tekkopya.h"
 #include "tfrmsplash.h"
 #include "thesapform.h"
 #include "tkapiayarform.h"
 #include "tkullaniciform.h"
+#include "tparametreform.h"
+#include "tpersonelform.h"
 
 #include <QApplication>
 #include <QDir>
@@ -47,9 +51,12 @@ void Baslangic::olustur()
     m_anaform = std::make_unique<Tanaform>(m_klasor, m_dialogs);
     m_anaform->setDatalar(std::make_unique<Tdatalar>(Program::Manager, &m_anaform->ayarDosyasi()));
     Tdatalar &datalar = *m_anaform->datalar();
+    m_personelform = new Tpersonelform(datalar, m_dialogs, m_anaform.get());
     m_hesapform = new Thesapform(m_anaform.get());
+    m_bolumform = new Tbolumform(datalar, m_dialogs, m_anaform.get());
     m_kullaniciform = new Tkullaniciform(datalar, m_dialogs, m_anaform.get());
     m_anaform->setKullaniciform(m_kullaniciform);
+    girdileriBagla();
 
     const IniFile &ini = m_anaform->ayarDosyasi();
     m_cihazmodel = ini.readByte(QStringLiteral("ayarlar"), QStringLiteral("cihazmodel"), 0);
@@ -78,6 +85,31 @@ void Baslangic::kapiformuKur(Tdatalar &datalar)
         m_kapiform->setBaglanabilir(m_anaform->programYetkisi() == 1);
         m_dialogs.exec(m_kapiform);
     });
+}
+
+void Baslangic::girdileriBagla()
+{
+    Tanaform *ana = m_anaform.get();
+    PersonelKartlari *personel = m_personelform->personel();
+    personel->setHazir([ana] { return ana->hazir(); });
+    personel->setKodTablosuAcici([this](KodTablosu t) { kodTablosunuAc(*m_bolumform, m_dialogs, t); });
+    using Komut = Tanaform::Komut;
+    // The windows are used only while the data module lives.
+    ana->komutBagla(Komut::PersonelKartlari, [this, ana] {
+        if (ana->datalar()) m_dialogs.exec(m_personelform);
+    });
+    ana->komutBagla(Komut::ParametreAyarlari, [this, ana] {
+        if (!ana->datalar()) return;
+        Tparametreform form(*ana->datalar(), m_dialogs, ana);
+        m_dialogs.exec(&form);
+    });
+    const std::pair<Komut, KodTablosu> kodlar[] = {{Komut::SirketTanimlari, KodTablosu::Sirket},
+                                                   {Komut::DepartmanTanimlari, KodTablosu::Departman},
+                                                   {Komut::BolumTanimlari, KodTablosu::Bolum}};
+    for (const auto &[komut, tablo] : kodlar)
+        ana->komutBagla(komut, [this, ana, t = tablo] {
+            if (ana->datalar()) kodTablosunuAc(*m_bolumform, m_dialogs, t);
+        });
 }
 
 void Baslangic::tekKopyaBagla(TekKopya &tekKopya)

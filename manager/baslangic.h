@@ -7,7 +7,9 @@ class Dialogs;
 class TKapiAyarForm;
 class Tdatalar;
 class Tanaform;
+class Tbolumform;
 class Thesapform;
+class Tpersonelform;
 class Tkullaniciform;
 class TekKopya;
 
@@ -28,7 +30,9 @@ public:
 
     QString programKlasoru() const { return m_klasor; }
     Tanaform *anaform() const { return m_anaform.get(); }
+    Tpersonelform *personelform() const { return m_personelform; }
     Thesapform *hesapform() const { return m_hesapform; }
+    Tbolumform *bolumform() const { return m_bolumform; }
     Tkullaniciform *kullaniciform() const { return m_kullaniciform; }
     // The SDK reader window (reader family 0 only).
     TKapiAyarForm *kapiform() const { return m_kapiform; }
@@ -39,11 +43,15 @@ public:
 private:
     void olustur();
     void kapiformuKur(Tdatalar &datalar);
+    // The main window's entries of the windows made here.
+    void girdileriBagla();
 
     Dialogs &m_dialogs;
     QString m_klasor;
     std::unique_ptr<Tanaform> m_anaform;
+    Tpersonelform *m_personelform = nullptr;
     Thesapform *m_hesapform = nullptr;
+    Tbolumform *m_bolumform = nullptr;
     Tkullaniciform *m_kullaniciform = nullptr;
     TKapiAyarForm *m_kapiform = nullptr;
     int m_cihazmodel = 0;

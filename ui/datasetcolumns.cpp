@@ -1,6 +1,7 @@
 #include "datasetcolumns.h"
 
 #include "dataset.h"
+#include "sql.h"
 
 #include <QDate>
 #include <QTime>
@@ -45,6 +46,7 @@ int DatasetColumns::addColumn(const Column &column)
     const int at = int(m_columns.size());
     beginInsertColumns(QModelIndex(), at, at);
     m_columns.append(column);
+    m_editors.append(Editing());
     endInsertColumns();
     return at;
 }
@@ -62,6 +64,18 @@ void DatasetColumns::setRowBackgrounds(const QColor &even, const QColor &odd)
     m_odd = odd;
     if (rowCount() > 0)
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::BackgroundRole});
+}
+
+void DatasetColumns::setEditor(int column, Editor editor, std::function<ValueList()> choices)
+{
+    if (column < 0 || column >= m_editors.size()) return;
+    m_editors[column] = {editor, std::move(choices)};
+}
+
+ValueList DatasetColumns::choices(int column) const
+{
+    const Editing e = m_editors.value(column);
+    return e.choices ? e.choices() : ValueList();
 }
 
 DatasetColumns::Display DatasetColumns::valueList(const ValueList &list)
@@ -114,9 +128,13 @@ QVariant DatasetColumns::data(const QModelIndex &index, int role) const
     const Column &c = m_columns.at(index.column());
     switch (role) {
     case Qt::DisplayRole: {
+        if (editor(index.column()) == Editor::Check) return QVariant();
         const QVariant v = m_dataset->value(index.row(), c.field);
         return c.display ? c.display(v) : v;
     }
+    case Qt::CheckStateRole:
+        if (editor(index.column()) != Editor::Check) return QVariant();
+        return m_dataset->value(index.row(), c.field).toInt() == 1 ? Qt::Checked : Qt::Unchecked;
     case Qt::EditRole:
         return m_dataset->value(index.row(), c.field);
     case Qt::ForegroundRole:
@@ -137,4 +155,40 @@ QVariant DatasetColumns::headerData(int section, Qt::Orientation orientation, in
         section < m_columns.size())
         return m_columns[section].caption;
     return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+Qt::ItemFlags DatasetColumns::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (!index.isValid() || !m_dataset || m_dataset->isReadOnly()) return f;
+    switch (editor(index.column())) {
+    case Editor::None:
+        return f;
+    case Editor::Check:
+        return f | Qt::ItemIsUserCheckable;
+    default:
+        return f | Qt::ItemIsEditable;
+    }
+}
+
+bool DatasetColumns::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || !m_dataset || m_dataset->isReadOnly()) return false;
+    const Editor e = editor(index.column());
+    QVariant v;
+    if (e == Editor::Check && role == Qt::CheckStateRole)
+        v = value.toInt() == Qt::Checked ? 1 : 0;
+    else if (e != Editor::None && e != Editor::Check && role == Qt::EditRole)
+        v = value;
+    else
+        return false;
+    try {
+        m_dataset->setCurrentRow(index.row());
+        m_dataset->setValue(m_columns.at(index.column()).field, v);
+        m_dataset->post();
+    } catch (const SqlError &error) {
+        if (onError) onError(error);
+        return false;
+    }
+    return true;
 }

@@ -13,14 +13,15 @@ namespace
 struct ButtonText {
     DatasetNavigator::Button button;
     const char *text;
+    const char *glyph; // the compact face
 };
 
 const ButtonText buttonTexts[] = {
-    {DatasetNavigator::First, "İlk"},    {DatasetNavigator::Prior, "Önceki"},
-    {DatasetNavigator::Next, "Sonraki"}, {DatasetNavigator::Last, "Son"},
-    {DatasetNavigator::Insert, "Ekle"},  {DatasetNavigator::Delete, "Sil"},
-    {DatasetNavigator::Edit, "Düzenle"}, {DatasetNavigator::Post, "Kaydet"},
-    {DatasetNavigator::Cancel, "İptal"}, {DatasetNavigator::Refresh, "Yenile"},
+    {DatasetNavigator::First, "İlk", "|◀"},   {DatasetNavigator::Prior, "Önceki", "◀"},
+    {DatasetNavigator::Next, "Sonraki", "▶"}, {DatasetNavigator::Last, "Son", "▶|"},
+    {DatasetNavigator::Insert, "Ekle", "+"},  {DatasetNavigator::Delete, "Sil", "−"},
+    {DatasetNavigator::Edit, "Düzenle", "✎"}, {DatasetNavigator::Post, "Kaydet", "✔"},
+    {DatasetNavigator::Cancel, "İptal", "✖"}, {DatasetNavigator::Refresh, "Yenile", "↻"},
 };
 
 } // namespace
@@ -56,6 +57,12 @@ void DatasetNavigator::setDataset(Dataset *dataset)
     updateButtons();
 }
 
+void DatasetNavigator::setCompact(bool compact)
+{
+    for (const ButtonText &bt : buttonTexts)
+        m_buttons[bt.button]->setText(QString::fromUtf8(compact ? bt.glyph : bt.text));
+}
+
 void DatasetNavigator::setVisibleButtons(Buttons buttons)
 {
     for (auto it = m_buttons.cbegin(); it != m_buttons.cend(); ++it)
@@ -67,8 +74,7 @@ void DatasetNavigator::run(Button b)
     Dataset *d = m_dataset;
     if (!d) return;
     try {
-        if (const auto own = m_ownActions.constFind(b); own != m_ownActions.cend()) {
-            own.value()();
+        if (onButtonClick && onButtonClick(b)) {
             updateButtons();
             return;
         }
@@ -111,7 +117,10 @@ void DatasetNavigator::run(Button b)
             break;
         }
     } catch (const SqlError &e) {
-        m_dialogs.sqlError(window(), e);
+        if (onError)
+            onError(e);
+        else
+            m_dialogs.sqlError(window(), e);
     }
     updateButtons();
 }

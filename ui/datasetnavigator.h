@@ -10,6 +10,7 @@
 
 class Dialogs;
 class QToolButton;
+class SqlError;
 
 // The row of buttons that moves through a dataset and edits it. Buttons are enabled as the
 // dataset's state allows; a failed operation shows the database's message.
@@ -37,15 +38,20 @@ public:
     void setDataset(Dataset *dataset);
     Dataset *dataset() const { return m_dataset; }
     void setVisibleButtons(Buttons buttons);
+    // Short symbols in place of the buttons' words (the words stay as hints), for narrow places.
+    void setCompact(bool compact);
     QToolButton *button(Button b) const { return m_buttons.value(b); }
     // Ask before deleting a row.
     void setConfirmDelete(bool confirm) { m_confirmDelete = confirm; }
-    // The window does this button's work itself: a click runs `action` instead of the dataset's
-    // operation.
-    void setOwnAction(Button b, std::function<void()> action) { m_ownActions.insert(b, std::move(action)); }
 
     // Runs a button's operation (what a click does).
     void run(Button b);
+
+    // Every press goes here first; a handler that returns true has taken the press over and
+    // the button's own operation does not run.
+    std::function<bool(Button)> onButtonClick;
+    // Shows a failed operation instead of the standard box.
+    std::function<void(const SqlError &)> onError;
 
 private:
     void updateButtons();
@@ -53,7 +59,6 @@ private:
     Dialogs &m_dialogs;
     QPointer<Dataset> m_dataset;
     QHash<int, QToolButton *> m_buttons;
-    QHash<int, std::function<void()>> m_ownActions;
     bool m_confirmDelete = false;
 };
 

@@ -32,6 +32,7 @@ QMessageBox::Icon boxIcon(Dialogs::Icon icon)
 
 void Dialogs::sqlError(QWidget *parent, const SqlError &error)
 {
+    if (error.isSilent()) return;
     message(parent, QCoreApplication::applicationName(), error.message(), Icon::Critical);
 }
 

@@ -30,7 +30,8 @@ public:
     // Shows a window modally and returns its result (QDialog::Accepted or Rejected).
     virtual int exec(QDialog *dialog) = 0;
 
-    // The standard box for a failed database statement: the server's message.
+    // The standard box for a failed database statement: the server's message. A silent error
+    // (a check that has told the user already) shows nothing.
     void sqlError(QWidget *parent, const SqlError &error);
 };
 

@@ -1,6 +1,16 @@
 #include "valuelist.h"
 
+#include "dataset.h"
+
 #include <QComboBox>
+
+ValueList ValueList::of(const Dataset &table, const QString &keyField, const QString &textField)
+{
+    ValueList list;
+    for (int row = 0; row < table.count(); ++row)
+        list.m_items.append({table.value(row, keyField).toInt(), table.value(row, textField).toString()});
+    return list;
+}
 
 QString ValueList::text(const QVariant &code) const
 {

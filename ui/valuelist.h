@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <utility>
 
+class Dataset;
 class QComboBox;
 
 // Codes shown as texts, in a grid column or an editor; a code not in the list shows empty.
@@ -14,6 +15,8 @@ class ValueList
 public:
     ValueList() = default;
     ValueList(std::initializer_list<std::pair<int, QString>> items) : m_items(items) {}
+    // The rows of a dataset as they stand: `keyField` as the code, `textField` as its text.
+    static ValueList of(const Dataset &table, const QString &keyField, const QString &textField);
 
     QString text(const QVariant &code) const;
     const QList<std::pair<int, QString>> &items() const { return m_items; }

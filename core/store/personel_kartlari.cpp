@@ -2,8 +2,72 @@
 
 #include "sql.h"
 
+#include <QSqlQuery>
+
 namespace store::personel_kartlari
 {
+
+QString selectText()
+{
+    return QStringLiteral(
+        "select id, kartno, adi, soyadi, sirket_kod, departman_kod, bolum_kod, unvani, ucret1, ucret2, "
+        "ucret3, ucret4, ucret5, durumkodu, giristarihi, cikistarihi, kalankontor, toplamkontor, yemek_tip, "
+        "kapiyetki, AzamiHak from personel_kartlari order by kartno");
+}
+
+QSet<qulonglong> ara(const QSqlDatabase &db, const QString &text)
+{
+    const QString pattern = text + u'%';
+    QSqlQuery q = execSql(db,
+                          QStringLiteral("select id from personel_kartlari "
+                                         "where kartno like ? or adi like ? or soyadi like ?"),
+                          {pattern, pattern, pattern});
+    QSet<qulonglong> ids;
+    while (q.next())
+        ids.insert(q.value(0).toULongLong());
+    return ids;
+}
+
+QByteArray resim(const QSqlDatabase &db, const QVariant &id)
+{
+    return scalar(db, QStringLiteral("select personelresmi from personel_kartlari where id = ?"), {id})
+        .toByteArray();
+}
+
+qint64 resimSiniri(const QSqlDatabase &db)
+{
+    const QVariant n =
+        scalar(db, QStringLiteral("select character_octet_length from information_schema.columns "
+                                  "where table_schema = database() and "
+                                  "table_name = 'personel_kartlari' and column_name = 'personelresmi'"));
+    return n.isValid() ? n.toLongLong() : 65535;
+}
+
+void resimYaz(const QSqlDatabase &db, const QVariant &id, const QByteArray &resim)
+{
+    const QString sql = QStringLiteral("update personel_kartlari set personelresmi = ? where id = ?");
+    const qint64 sinir = resimSiniri(db);
+    if (resim.size() > sinir)
+        throw SqlError(QStringLiteral("Resim %1 bayt; veritabanındaki resim alanı en çok %2 bayt alır. "
+                                      "Resim kaydedilmedi.")
+                           .arg(resim.size())
+                           .arg(sinir),
+                       sql);
+    execSql(db, sql, {resim.isEmpty() ? QVariant(QMetaType::fromType<QByteArray>()) : QVariant(resim), id});
+}
+
+int kodKullanan(const QSqlDatabase &db, Kod kod, const QVariant &id)
+{
+    // The column names are the program's own.
+    const char *column = kod == Kod::Sirket      ? "sirket_kod"
+                         : kod == Kod::Departman ? "departman_kod"
+                                                 : "bolum_kod";
+    return scalar(db,
+                  QStringLiteral("select count(*) from personel_kartlari where %1 = ?")
+                      .arg(QLatin1String(column)),
+                  {id})
+        .toInt();
+}
 
 int yemekTip(const QSqlDatabase &db, qint64 id)
 {

@@ -1,10 +1,36 @@
 #pragma once
 
+#include <QByteArray>
+#include <QSet>
 #include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
 
-// The SQL of the card holders `personel_kartlari` used outside the personnel window.
+// The SQL of the card table `personel_kartlari`.
 namespace store::personel_kartlari
 {
+
+// The card list of the personnel dataset: every column but the photograph, in card-number
+// order. Photographs are read one holder at a time (resim): a list of ten thousand holders with
+// their pictures would be read again after every save.
+QString selectText();
+
+// Ids of the holders whose card number, first name or surname begins with `text`, letter case
+// ignored as the columns' collation compares (Turkish in the databases the project creates).
+QSet<qulonglong> ara(const QSqlDatabase &db, const QString &text);
+
+// The holder's photograph; empty when there is none.
+QByteArray resim(const QSqlDatabase &db, const QVariant &id);
+// The most bytes the photograph column holds (65,535 for a BLOB).
+qint64 resimSiniri(const QSqlDatabase &db);
+// Stores the holder's photograph (empty removes it). A picture larger than the column holds is
+// refused with SqlError before anything is written: the server would cut it into a broken one.
+void resimYaz(const QSqlDatabase &db, const QVariant &id, const QByteArray &resim);
+
+// The code columns of a card.
+enum class Kod { Sirket, Departman, Bolum };
+// Number of cards that carry this code.
+int kodKullanan(const QSqlDatabase &db, Kod kod, const QVariant &id);
 
 // The holder's meal mode (0 rights, 1 credits); -1 when there is no such holder.
 int yemekTip(const QSqlDatabase &db, qint64 id);

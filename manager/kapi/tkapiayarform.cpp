@@ -27,8 +27,16 @@ TKapiAyarForm::TKapiAyarForm(Tdatalar &datalar, Dialogs &dialogs, QWidget *paren
     kapinav->setDataset(&datalar.cihaztable);
     kapinav->setVisibleButtons(DatasetNavigator::Insert | DatasetNavigator::Delete | DatasetNavigator::Edit |
                                DatasetNavigator::Post | DatasetNavigator::Cancel | DatasetNavigator::Refresh);
-    kapinav->setOwnAction(DatasetNavigator::Insert, [this] { m_kapi->kapinavInsert(); });
-    kapinav->setOwnAction(DatasetNavigator::Delete, [this] { m_kapi->kapinavDelete(); });
+    // Insert and delete are the window's own.
+    kapinav->onButtonClick = [this](DatasetNavigator::Button b) {
+        if (b == DatasetNavigator::Insert)
+            m_kapi->kapinavInsert();
+        else if (b == DatasetNavigator::Delete)
+            m_kapi->kapinavDelete();
+        else
+            return false;
+        return true;
+    };
     kapinav->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     baglanbuton = new QPushButton(QStringLiteral("Bağlan"), grup);
     baglanbuton->setObjectName(QStringLiteral("baglanbuton"));

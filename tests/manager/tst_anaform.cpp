@@ -14,6 +14,7 @@
 #include "tgirisform.h"
 #include "tkapiayarform.h"
 #include "tkullaniciform.h"
+#include "tpersonelform.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -167,10 +168,12 @@ private slots:
                  QStringLiteral("Firma Tanımları"));
         QCOMPARE(a->komutGirdileri(Komut::BolumTanimlari).first()->text(), QStringLiteral("Bölüm Tanımları"));
         // Entries whose windows exist are enabled, the others wait for theirs.
-        for (Komut k : {Komut::Kullanicilar, Komut::VeritabaniGuncelleme, Komut::Hakkinda, Komut::Cikis})
+        for (Komut k : {Komut::Kullanicilar, Komut::VeritabaniGuncelleme, Komut::Hakkinda, Komut::Cikis,
+                        Komut::PersonelKartlari, Komut::ParametreAyarlari, Komut::SirketTanimlari,
+                        Komut::DepartmanTanimlari, Komut::BolumTanimlari})
             for (QAction *g : a->komutGirdileri(k))
                 QVERIFY2(g->isEnabled(), qPrintable(g->text()));
-        for (Komut k : {Komut::PersonelKartlari, Komut::Raporlar, Komut::Yardim, Komut::GuncellemeModulu})
+        for (Komut k : {Komut::Raporlar, Komut::Yardim, Komut::GuncellemeModulu})
             for (QAction *g : a->komutGirdileri(k))
                 QVERIFY2(!g->isEnabled(), qPrintable(g->text()));
         QCOMPARE(a->komutGirdileri(Komut::PersonelKartlari).size(), 3); // nav bar, toolbar, menu
@@ -522,6 +525,33 @@ private slots:
         QCOMPARE(kullaniciDogrula(t.db(), rootUser, "Yeni2").sonuc, GirisSonucu::Kabul);
         QCOMPARE(kullaniciDogrula(t.db(), rootUser, t.settings().password).sonuc, GirisSonucu::ParolaHatali);
         QCOMPARE(jetonDogrula(t.db(), rootUser, oldToken).sonuc, GirisSonucu::ParolaHatali);
+    }
+
+    void entriesOpenTheirWindows()
+    {
+        TestDatabase t;
+        REQUIRE_DB(t);
+        IniFile(t.iniPath()).writeString("ayarlar", "departman", "Birim");
+        Run run({t.settings().user, t.settings().password});
+        QVERIFY(run.anaform()->hazir());
+        Tanaform *a = run.anaform();
+        QStringList opened;
+        run.onOtherWindow = [&](QDialog *d) {
+            opened << QString::fromLatin1(d->metaObject()->className()) + ": " + d->windowTitle();
+            return int(QDialog::Accepted);
+        };
+        for (Komut k : {Komut::PersonelKartlari, Komut::ParametreAyarlari, Komut::SirketTanimlari,
+                        Komut::DepartmanTanimlari, Komut::BolumTanimlari})
+            a->komutGirdileri(k).first()->trigger();
+        QCOMPARE(opened, (QStringList{"Tpersonelform: Personel İşlemleri", "Tparametreform: Hesaplama Parametreleri",
+                                      "Tbolumform: Şirket Kodları", "Tbolumform: Birim Kodları",
+                                      "Tbolumform: Bölüm Kodları"}));
+        QCOMPARE(a->komutGirdileri(Komut::DepartmanTanimlari).first()->text(), QStringLiteral("Birim Tanımları"));
+        // The "+" beside a code field opens the same window for that table.
+        opened.clear();
+        run.baslangic.personelform()->bolumekle->click();
+        QCOMPARE(opened, QStringList{"Tbolumform: Bölüm Kodları"});
+        QVERIFY(run.dialogs.shown.isEmpty());
     }
 
     void secondStartBringsTheFirstForward()
