@@ -516,6 +516,10 @@ private slots:
         QCOMPARE(f.rows("personel_giriscikis"), 1);
         QCOMPARE(sensor(), 0);
         QCOMPARE(kalan(), 5);
+        // The personnel window's pass list (its "Kapı açıldı mı" column) shows the state.
+        const Dataset &passes = f.datalar->GirisCikisTable;
+        QCOMPARE(passes.count(), 1);
+        QCOMPARE(passes.value(0, "SensorDurum").toInt(), 0);
         QCOMPARE(f.kapi->sensorListesi()[0].zaman, t0);
 
         QSignalSpy doors(f.kapi.get(), &KapiAyar::kapiOlayi);
@@ -531,6 +535,7 @@ private slots:
         QCOMPARE(doors[1], (QVariantList{1, eventType}));
         QCOMPARE(f.kapi->sensorListesi()[0].kapi, quint8(eventType == 1 ? 0 : 1));
         QCOMPARE(sensor(), sensorDurum);
+        QCOMPARE(passes.value(0, "SensorDurum").toInt(), sensorDurum);
         QCOMPARE(kalan(), credits);
         if (sensorDurum == 1) {
             // A second opening confirms nothing more.
