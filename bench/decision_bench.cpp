@@ -111,9 +111,7 @@ public:
         sql("drop database if exists `" + db + "`");
         sql("create database `" + db + "` character set utf8mb4 collate utf8mb4_turkish_ci");
         sql("use `" + db + "`");
-        QFile schema(QStringLiteral(YEMEKHANE_SOURCE_DIR "/sql/schema.sql"));
-        if (!schema.open(QIODevice::ReadOnly)) die("cannot read sql/schema.sql");
-        runSqlScript(m_admin, QString::fromUtf8(schema.readAll()));
+        createBaseTables(m_admin, m_settings.engine());
         sql("insert into yemek_ogun (id, ogun_adi, basla, bitis, ucret) values "
             "(1, 'Kahvaltı', '07:00:00', '09:30:00', 1), (2, 'Öğle', '11:30:00', '14:00:00', 2), "
             "(3, 'Akşam', '17:30:00', '20:00:00', 3)");

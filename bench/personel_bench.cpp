@@ -59,7 +59,7 @@ double ms(const QElapsedTimer &t)
 
 // The site: holders 1-4000 eat on credits, the others on rights; every second holder passes only
 // at the doors granted to him.
-double createSite(const QSqlDatabase &admin, const QString &db, int holders, qint64 passes)
+double createSite(const QSqlDatabase &admin, const QString &db, const QString &engine, int holders, qint64 passes)
 {
     QElapsedTimer t;
     t.start();
@@ -67,9 +67,7 @@ double createSite(const QSqlDatabase &admin, const QString &db, int holders, qin
     sql("drop database if exists `" + db + "`");
     sql("create database `" + db + "` character set utf8mb4 collate utf8mb4_turkish_ci");
     sql("use `" + db + "`");
-    QFile schema(QStringLiteral(YEMEKHANE_SOURCE_DIR "/sql/schema.sql"));
-    if (!schema.open(QIODevice::ReadOnly)) die("cannot read sql/schema.sql");
-    runSqlScript(admin, QString::fromUtf8(schema.readAll()));
+    createBaseTables(admin, engine);
     sql("insert into kodlar_sirket (id, aciklama) values (1, 'Anadolu Gıda'), (2, 'Ege Tekstil'), (3, "
         "'Marmara')");
     sql("insert into yemek_ogun (id, ogun_adi, basla, bitis, ucret) values "
@@ -155,7 +153,7 @@ int main(int argc, char **argv)
 
     QJsonObject result;
     try {
-        const double made = createSite(admin, database, holders, passes);
+        const double made = createSite(admin, database, server.engine(), holders, passes);
         out(QString("site of %1 holders and %2 pass rows made in %3 s")
                 .arg(holders)
                 .arg(passes)

@@ -180,7 +180,7 @@ void Tdatalar::ilkKullanici()
 
 void Tdatalar::Guncelle()
 {
-    SchemaUpgrade(baglanti, m_upgrade).run();
+    SchemaUpgrade(baglanti, m_upgrade, connection.engine()).run();
 }
 
 int Tdatalar::VersiyonKontrol(int v1, int v2, int v3, int v4) const
@@ -190,22 +190,22 @@ int Tdatalar::VersiyonKontrol(int v1, int v2, int v3, int v4) const
 
 void Tdatalar::V_Update(int level)
 {
-    SchemaUpgrade(baglanti, m_upgrade).fromLevel(level);
+    SchemaUpgrade(baglanti, m_upgrade, connection.engine()).fromLevel(level);
 }
 
 void Tdatalar::VeritabaniUpdate(int step)
 {
-    SchemaUpgrade(baglanti, m_upgrade).step(step);
+    SchemaUpgrade(baglanti, m_upgrade, connection.engine()).step(step);
 }
 
 bool Tdatalar::TabloVarmi(const QString &name)
 {
-    return SchemaUpgrade(baglanti, m_upgrade).tableExists(name);
+    return SchemaUpgrade(baglanti, m_upgrade, connection.engine()).tableExists(name);
 }
 
 QString Tdatalar::storedVersion()
 {
-    return SchemaUpgrade(baglanti, m_upgrade).storedVersion();
+    return SchemaUpgrade(baglanti, m_upgrade, connection.engine()).storedVersion();
 }
 
 void Tdatalar::bindRules()

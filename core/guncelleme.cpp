@@ -1,6 +1,7 @@
 #include "guncelleme.h"
 
 #include "kullanicilar.h"
+#include "logging.h"
 #include "sql.h"
 
 #include <QSqlError>
@@ -9,8 +10,8 @@
 namespace
 {
 
-// Create statements of the upgrade. The tables are MyISAM (current servers know the clause only as
-// ENGINE=).
+// Create statements of the upgrade, written for MyISAM (current servers know the clause only as
+// ENGINE=); the engine of the settings takes its place when they run.
 const char *const createHareketTampon =
     "CREATE TABLE `hareket_tampon` (  `id` int(11) unsigned NOT NULL auto_increment,  `kartno` char(16) "
     "default NULL,  `tarih` date NOT NULL default \"0000-00-00\",  `saat` time default NULL,  `cihaz` "
@@ -97,6 +98,7 @@ void SchemaUpgrade::step(int step)
         return;
     m_step = step;
     m_log.steps << step;
+    qCInfo(lcUpgrade) << "adım" << step;
     switch (step) {
     case 1:
         addColumn(QStringLiteral("cihazlar"), QStringLiteral("aktif"), QStringLiteral("tinyint(4) default \"1\""));
@@ -161,14 +163,17 @@ void SchemaUpgrade::step(int step)
 void SchemaUpgrade::exec(const QString &sql)
 {
     QSqlQuery q(m_db);
-    if (!q.exec(sql))
+    qCDebug(lcUpgrade).noquote() << sql;
+    if (!q.exec(sql)) {
+        qCInfo(lcUpgrade).noquote() << "adım" << m_step << "reddedildi:" << sql << "--"
+                                    << q.lastError().databaseText();
         m_log.failures << UpgradeFailure{m_step, sql, q.lastError().databaseText()};
+    }
 }
 
 void SchemaUpgrade::createTable(const QString &table, const char *sql)
 {
-    if (!tableExists(table))
-        exec(QString::fromLatin1(sql));
+    if (!tableExists(table)) exec(withTableEngine(QString::fromLatin1(sql), m_engine));
 }
 
 void SchemaUpgrade::addColumn(const QString &table, const QString &column, const QString &definition)

@@ -25,7 +25,11 @@ struct UpgradeLog {
 class SchemaUpgrade
 {
 public:
-    SchemaUpgrade(const QSqlDatabase &db, UpgradeLog &log) : m_db(db), m_log(log) {}
+    // `engine` is the engine of the tables the steps create (see tableEngine).
+    SchemaUpgrade(const QSqlDatabase &db, UpgradeLog &log, const QString &engine)
+        : m_db(db), m_log(log), m_engine(engine)
+    {
+    }
 
     // Reads the stored version and runs the steps it lacks.
     void run();
@@ -51,5 +55,6 @@ private:
 
     QSqlDatabase m_db;
     UpgradeLog &m_log;
+    QString m_engine;
     int m_step = 0;
 };

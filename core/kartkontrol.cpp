@@ -2,6 +2,7 @@
 
 #include "datalar.h"
 #include "kayit.h"
+#include "logging.h"
 
 #include <QMap>
 #include <QSet>
@@ -29,7 +30,9 @@ const char *const hakSorgusu =
 const char *const gunSorgusu =
     "select ogun_id from personel_giriscikis where (personel_id=?) and (tarih=?) and (giris_izin=\"1\")";
 
-const char *const kontorDus = "update personel_kartlari set kalankontor=kalankontor-1 where id=?";
+const char *const kontorDus =
+    "update personel_kartlari set kalankontor=kalankontor-1 where id=? and kalankontor>0";
+const char *const girisSil = "delete from personel_giriscikis where id=?";
 
 void setOutcome(Decision &k, Decision::Outcome outcome, int gecisdurum, int durummesaj, int ogun_id,
                 int kalan)
@@ -64,9 +67,30 @@ void reconnectOrThrow(Tdatalar &datalar)
 {
     QString error;
     if (!datalar.yenidenbaglan(&error)) {
+        qCInfo(lcDatabase).noquote() << "veritabanına yeniden bağlanılamadı:" << error;
         datalar.setBaglantiKoptu(true);
         // Code 2003: the server could not be reached, so the next decision tries again.
         throw SqlError(QStringLiteral("Veritabanına yeniden bağlanılamadı: ") + error, QString(), 2003);
+    }
+    qCInfo(lcDatabase) << "veritabanına yeniden bağlanıldı";
+}
+
+void markLost(Tdatalar &datalar, const SqlError &e)
+{
+    if (!datalar.baglantiKoptu())
+        qCInfo(lcDatabase).noquote() << "veritabanı bağlantısı koptu:" << e.message();
+    datalar.setBaglantiKoptu(true);
+}
+
+// Takes back the writes of a failed pass and reads again the lists that showed them.
+void undo(Tdatalar &datalar)
+{
+    try {
+        datalar.isci.execute(QStringLiteral("rollback"));
+        for (Dataset *list : {&datalar.GirisCikisTable, &datalar.harekettable})
+            if (list->isOpen()) list->refresh();
+    } catch (const SqlError &) {
+        // The connection is gone: the server has taken the transaction back itself.
     }
 }
 
@@ -306,25 +330,47 @@ Decision decide(Tdatalar &datalar, const QString &card, int cihaz, const QDateTi
     return k;
 }
 
-void record(Tdatalar &datalar, const Decision &k)
+void record(Tdatalar &datalar, Decision &k)
 {
     if (k.suppressed()) return;
+    // With InnoDB tables the writes of a pass are one transaction: a write that fails takes the
+    // others back with it. MyISAM knows no transactions; there each write stands alone.
+    const bool transaction = datalar.connection.transactions();
     try {
+        if (transaction) datalar.isci.execute(QStringLiteral("start transaction"));
         // The consumption row first, then the credit: an interruption between the statements may
         // leave a record without its charge (the credit recount heals it), never a charge without
         // its record.
         const QString dateText = tarihyaz(k.date, datalar.program());
         const QString timeText = saatyaz(k.time);
+        quint64 consumption = 0;
         if (k.writeConsumption)
-            giriskaydet(datalar, k.personelId, k.cihaz, k.durummesaj, dateText, timeText, 1, k.ogun_id);
-        if (k.decrementCredit) datalar.hazirla(kontorDus).exec({k.personelId});
-        hareketkaydet(datalar, k.cihaz, k.isim, k.kartno, k.gecisdurum, dateText, timeText, k.durummesaj,
-                      k.ogun_id, k.kalan);
+            consumption =
+                giriskaydet(datalar, k.personelId, k.cihaz, k.durummesaj, dateText, timeText, 1, k.ogun_id);
+        // The credit is taken only while some is left: another program deciding the same holder
+        // at the same moment may have taken the last one since it was read. The pass that finds
+        // none left is refused for lack of credit, and its consumption row goes again.
+        if (k.decrementCredit) {
+            Statement &dus = datalar.hazirla(kontorDus);
+            dus.exec({k.personelId});
+            if (dus.affectedRows() == 0) {
+                datalar.hazirla(girisSil).exec({qulonglong(consumption)});
+                if (datalar.GirisCikisTable.isOpen()) datalar.GirisCikisTable.refresh();
+                addCheck(k, "credit", false, QStringLiteral("taken by another pass meanwhile"));
+                k.decrementCredit = false;
+                setOutcome(k, Decision::Outcome::R6, 2, 3, k.ogun_id, -1111);
+            }
+        }
+        hareketyaz(datalar, k.cihaz, k.isim, k.kartno, k.gecisdurum, dateText, timeText, k.durummesaj,
+                   k.ogun_id);
+        if (transaction) datalar.isci.execute(QStringLiteral("commit"));
     } catch (const SqlError &e) {
         // No retry here: a statement may have been done already. The next card reconnects.
-        if (e.connectionLost()) datalar.setBaglantiKoptu(true);
+        if (e.connectionLost()) markLost(datalar, e);
+        if (transaction) undo(datalar);
         throw;
     }
+    gecisiteslimet(datalar, Pass{k.cihaz, k.gecisdurum, k.kalan, k.kartno, k.isim});
 }
 
 Decision kararver(Tdatalar &datalar, const QString &card, int cihaz)
@@ -356,7 +402,7 @@ Decision kararver(Tdatalar &datalar, const QString &card, int cihaz)
             return k;
         } catch (const SqlError &e) {
             if (!e.connectionLost()) throw;
-            datalar.setBaglantiKoptu(true);
+            markLost(datalar, e);
             if (reconnected) throw;
             reconnectOrThrow(datalar);
             reconnected = true;
@@ -366,7 +412,7 @@ Decision kararver(Tdatalar &datalar, const QString &card, int cihaz)
 
 Decision kartkontrol(Tdatalar &datalar, const QString &card, int cihaz)
 {
-    const Decision k = kararver(datalar, card, cihaz);
+    Decision k = kararver(datalar, card, cihaz);
     record(datalar, k);
     return k;
 }

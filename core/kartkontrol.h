@@ -60,8 +60,11 @@ bool tekrarmi(Tdatalar &datalar, const QString &card, int cihaz, const QDateTime
 Decision decide(Tdatalar &datalar, const QString &card, int cihaz, const QDateTime &now);
 
 // Performs the writes of a decision (credit, consumption row, movement row) and hands the verdict
-// over to the reader link. Nothing for a suppressed presentation.
-void record(Tdatalar &datalar, const Decision &decision);
+// over to the reader link. Nothing for a suppressed presentation. A credit pass that finds the
+// holder's last credit taken meanwhile (by another program) becomes the refusal for lack of
+// credit. With InnoDB tables the writes are one transaction and the verdict is handed over after
+// the commit.
+void record(Tdatalar &datalar, Decision &decision);
 
 // Reads the clock once, applies the repeat suppression and decides. A decision that meets a lost
 // connection reconnects once and decides again; when the server stays away the SqlError is thrown

@@ -25,6 +25,13 @@ void hareketkaydet(Tdatalar &datalar, int cihaz, const QString &isim, const QStr
 void hareketkaydet(Tdatalar &datalar, int cihaz, const QString &isim, const QString &kartno, int gecisdurum,
                    const QString &tarih, const QString &saat, int durummesaj, int ogun_id, int kalan)
 {
+    hareketyaz(datalar, cihaz, isim, kartno, gecisdurum, tarih, saat, durummesaj, ogun_id);
+    gecisiteslimet(datalar, Pass{cihaz, gecisdurum, kalan, kartno, isim});
+}
+
+void hareketyaz(Tdatalar &datalar, int cihaz, const QString &isim, const QString &kartno, int gecisdurum,
+                const QString &tarih, const QString &saat, int durummesaj, int ogun_id)
+{
     Statement &insert = datalar.hazirla(store::hareketler::insertText);
     insert.exec({kartno, isim, tarih, saat, cihaz, gecisdurum, durummesaj, ogun_id});
     // Only the new rows are fetched: re-reading a movement list of many thousand rows on every
@@ -32,12 +39,15 @@ void hareketkaydet(Tdatalar &datalar, int cihaz, const QString &isim, const QStr
     // the table was emptied meanwhile (its numbering starts again) and the list is read afresh.
     if (datalar.harekettable.isOpen() && datalar.harekettable.appendNewRows() == 0)
         datalar.harekettable.refresh();
+}
 
+void gecisiteslimet(Tdatalar &datalar, const Pass &pass)
+{
     ReaderLink *link = datalar.readerLink();
     if (!link) return;
     const int family = datalar.ayarlar.cihazmodel;
     if (datalar.program() == Program::Manager && (family < 0 || family > 2)) return;
-    link->cihazagonder(Pass{cihaz, gecisdurum, kalan, kartno, isim});
+    link->cihazagonder(pass);
 }
 
 void giriskaydet(Tdatalar &datalar, qint64 personelId, int cihaz, int mesaj, const QDate &tarih,
@@ -47,20 +57,22 @@ void giriskaydet(Tdatalar &datalar, qint64 personelId, int cihaz, int mesaj, con
                 ogun_id);
 }
 
-void giriskaydet(Tdatalar &datalar, qint64 personelId, int cihaz, int mesaj, const QString &tarih,
-                 const QString &saat, int izin, int ogun_id)
+quint64 giriskaydet(Tdatalar &datalar, qint64 personelId, int cihaz, int mesaj, const QString &tarih,
+                    const QString &saat, int izin, int ogun_id)
 {
-    if (izin != 1) return;
+    if (izin != 1) return 0;
     Statement &insert = datalar.hazirla(girisInsert);
     insert.exec({std::max<qint64>(personelId, 0), tarih, saat, izin, ogun_id, cihaz, mesaj});
+    const quint64 id = insert.lastInsertId();
     // The pass list of the personnel window shows the current holder's rows only; the new row is
     // added there without re-reading the list.
     Dataset &list = datalar.GirisCikisTable;
-    if (!list.isOpen()) return;
+    if (!list.isOpen()) return id;
     const Dataset *master = list.master();
     if (master) {
         const QVariant current = master->value(QStringLiteral("id"));
-        if (!current.isValid() || current.toLongLong() != personelId) return;
+        if (!current.isValid() || current.toLongLong() != personelId) return id;
     }
-    list.appendRecord(QVariant(qulonglong(insert.lastInsertId())));
+    list.appendRecord(QVariant(qulonglong(id)));
+    return id;
 }

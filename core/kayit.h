@@ -1,5 +1,7 @@
 #pragma once
 
+#include "readerlink.h"
+
 #include <QDate>
 #include <QString>
 #include <QTime>
@@ -22,5 +24,12 @@ void giriskaydet(Tdatalar &datalar, qint64 personelId, int cihaz, int mesaj, con
 // a decision that has made them once.
 void hareketkaydet(Tdatalar &datalar, int cihaz, const QString &isim, const QString &kartno, int gecisdurum,
                    const QString &tarih, const QString &saat, int durummesaj, int ogun_id, int kalan);
-void giriskaydet(Tdatalar &datalar, qint64 personelId, int cihaz, int mesaj, const QString &tarih,
-                 const QString &saat, int izin, int ogun_id);
+// This one returns the id of the row written (0 when none).
+quint64 giriskaydet(Tdatalar &datalar, qint64 personelId, int cihaz, int mesaj, const QString &tarih,
+                    const QString &saat, int izin, int ogun_id);
+
+// hareketkaydet in its two halves, for a caller that hands the verdict over only once its writes
+// are committed: the movement row (and the movement list), then the hand-over.
+void hareketyaz(Tdatalar &datalar, int cihaz, const QString &isim, const QString &kartno, int gecisdurum,
+                const QString &tarih, const QString &saat, int durummesaj, int ogun_id);
+void gecisiteslimet(Tdatalar &datalar, const Pass &pass);

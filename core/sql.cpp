@@ -1,7 +1,10 @@
 #include "sql.h"
 
 #include "inifile.h"
+#include "logging.h"
 
+#include <QFile>
+#include <QRegularExpression>
 #include <QSqlError>
 
 SqlError::SqlError(const QString &message, const QString &sql, int nativeCode)
@@ -35,6 +38,22 @@ bool SqlError::connectionLost() const
     }
 }
 
+QString tableEngine(const QString &text)
+{
+    const QString t = text.trimmed();
+    for (const QString &engine : {QStringLiteral("MyISAM"), QStringLiteral("InnoDB")})
+        if (t.compare(engine, Qt::CaseInsensitive) == 0) return engine;
+    return QString();
+}
+
+QString withTableEngine(const QString &sql, const QString &engine)
+{
+    static const QRegularExpression clause(QStringLiteral("ENGINE\\s*=\\s*MyISAM\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    QString out = sql;
+    return out.replace(clause, QStringLiteral("ENGINE=") + engine);
+}
+
 ConnectionSettings ConnectionSettings::fromIni(const IniFile &ini, Program program)
 {
     ConnectionSettings s;
@@ -46,6 +65,7 @@ ConnectionSettings ConnectionSettings::fromIni(const IniFile &ini, Program progr
     s.password = ini.readString(QStringLiteral("login"), QStringLiteral("password"), s.password);
     s.port = ini.readInteger(QStringLiteral("login"), QStringLiteral("port"), 3306);
     s.socket = ini.readString(QStringLiteral("login"), QStringLiteral("socket"), QString());
+    s.engineSetting = ini.readString(QStringLiteral("login"), QStringLiteral("engine"), s.engineSetting);
     return s;
 }
 
@@ -59,6 +79,14 @@ static int nativeCode(const QSqlError &e)
 bool openConnection(QSqlDatabase &db, const ConnectionSettings &s, const QString &connectionName,
                     QString *error)
 {
+    if (s.engine().isEmpty()) {
+        // Refused before anything is created with an engine nobody chose.
+        if (error)
+            *error =
+                QStringLiteral("[login] engine=%1 is not a table engine of this system (MyISAM or InnoDB)")
+                    .arg(s.engineSetting);
+        return false;
+    }
     if (QSqlDatabase::contains(connectionName))
         db = QSqlDatabase::database(connectionName, false);
     else
@@ -76,10 +104,14 @@ bool openConnection(QSqlDatabase &db, const ConnectionSettings &s, const QString
     if (!s.socket.isEmpty() && s.host == QLatin1String("localhost"))
         options += QStringLiteral(";UNIX_SOCKET=") + s.socket;
     db.setConnectOptions(options);
+    // Where to, never with the password.
+    const QString where = QStringLiteral("%1@%2:%3/%4").arg(s.user, s.host).arg(s.port).arg(s.database);
     if (!db.open()) {
+        qCDebug(lcDatabase).noquote() << "bağlanılamadı:" << where << db.lastError().text();
         if (error) *error = db.lastError().text();
         return false;
     }
+    qCDebug(lcDatabase).noquote() << "bağlanıldı:" << where;
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SET NAMES utf8mb4 COLLATE utf8mb4_turkish_ci")) ||
         !q.exec(QStringLiteral("SET SESSION sql_mode='NO_ENGINE_SUBSTITUTION'"))) {
@@ -105,7 +137,11 @@ QSqlQuery execSql(const QSqlDatabase &db, const QString &sql, const QVariantList
             ok = q.exec();
         }
     }
-    if (!ok) throw SqlError(q.lastError().text(), sql, nativeCode(q.lastError()));
+    if (!ok) {
+        // The text only: bound values may hold what a user typed.
+        qCDebug(lcDatabase).noquote() << "komut başarısız:" << sql << "--" << q.lastError().text();
+        throw SqlError(q.lastError().text(), sql, nativeCode(q.lastError()));
+    }
     return q;
 }
 
@@ -159,4 +195,12 @@ void runSqlScript(const QSqlDatabase &db, const QString &script)
 {
     for (const QString &s : splitSqlScript(script))
         execSql(db, s);
+}
+
+void createBaseTables(const QSqlDatabase &db, const QString &engine)
+{
+    QFile f(QStringLiteral(":/yemekhane/sql/schema.sql"));
+    if (!f.open(QIODevice::ReadOnly))
+        throw SqlError(QStringLiteral("the base schema is not built in"), QString());
+    runSqlScript(db, withTableEngine(QString::fromUtf8(f.readAll()), engine));
 }

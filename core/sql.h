@@ -32,8 +32,18 @@ private:
     bool m_silent = false;
 };
 
+// The engines the system creates its tables with: MyISAM as sites have them, or InnoDB for
+// transactions and replication. Returns the engine's name as the server spells it, or an empty
+// text for any other value.
+QString tableEngine(const QString &text);
+
+// A create statement (or a script of them) with the engine clause `ENGINE=MyISAM` set to
+// `engine`.
+QString withTableEngine(const QString &sql, const QString &engine);
+
 // Where the database server is: section `login` of the settings, plus the optional `port` and
-// `socket` for a server that is not the machine's default one.
+// `socket` for a server that is not the machine's default one, and `engine`, the engine of the
+// tables the programs create.
 struct ConnectionSettings {
     QString host = QStringLiteral("localhost");
     QString user = QStringLiteral("root");
@@ -41,13 +51,22 @@ struct ConnectionSettings {
     QString database;
     int port = 3306;
     QString socket;
+    // As written in the settings; engine() gives the checked name.
+    QString engineSetting = QStringLiteral("MyISAM");
+
+    // "MyISAM" or "InnoDB"; empty when the setting names anything else (no connection is opened
+    // then).
+    QString engine() const { return tableEngine(engineSetting); }
+    // With InnoDB tables, the writes of one pass are one transaction.
+    bool transactions() const { return engine() == QLatin1String("InnoDB"); }
 
     static ConnectionSettings fromIni(const IniFile &ini, Program program);
 };
 
 // Opens a MySQL/MariaDB connection under `connectionName` with the session settings every
 // connection of the system needs (non-strict SQL mode, utf8mb4). Returns false with the reason in
-// `error` when the server cannot be reached or refuses the login.
+// `error` when the server cannot be reached or refuses the login, or when the settings name a
+// table engine the system does not use.
 bool openConnection(QSqlDatabase &db, const ConnectionSettings &settings, const QString &connectionName,
                     QString *error = nullptr);
 
@@ -62,3 +81,7 @@ QVariant scalar(const QSqlDatabase &db, const QString &sql, const QVariantList &
 QStringList splitSqlScript(const QString &script);
 // Runs every statement of a script; throws SqlError at the first failure.
 void runSqlScript(const QSqlDatabase &db, const QString &script);
+
+// The tables of the base schema (sql/schema.sql, built into the library), created with `engine`
+// where they are missing. Throws SqlError.
+void createBaseTables(const QSqlDatabase &db, const QString &engine);

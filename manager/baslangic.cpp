@@ -3,14 +3,13 @@
 #include "datalar.h"
 #include "dialogs.h"
 #include "inifile.h"
-#include "kapiayar.h"
+#include "okuyucupenceresi.h"
 #include "personelkartlari.h"
 #include "tanaform.h"
 #include "tbolumform.h"
 #include "tekkopya.h"
 #include "tfrmsplash.h"
 #include "thesapform.h"
-#include "tkapiayarform.h"
 #include "tkullaniciform.h"
 #include "tparametreform.h"
 #include "tpersonelform.h"
@@ -69,22 +68,19 @@ void Baslangic::olustur()
     // The reader window of the family is created here: 0 SDK readers (with the log transfer
     // window when offline), 1 EGS, 2 MW; any other value drives no readers.
     m_anaform->setCihazmodel(m_cihazmodel, m_offline);
-    if (m_cihazmodel == 0) kapiformuKur(datalar);
-}
-
-void Baslangic::kapiformuKur(Tdatalar &datalar)
-{
-    m_kapiform = new TKapiAyarForm(datalar, m_dialogs, m_anaform.get());
-    KapiAyar *kapi = &m_kapiform->kapi();
-    datalar.setReaderLink(kapi);
-    // After the login of a user whose copy drives the readers.
-    QObject::connect(m_anaform.get(), &Tanaform::okuyuculariBaslat, kapi, [kapi](int cihazmodel) {
-        if (cihazmodel == 0) kapi->cihazlarabaglan();
+    m_okuyucu =
+        OkuyucuPenceresi::olustur(m_cihazmodel, {datalar, m_dialogs, m_hesapform, m_anaform.get(),
+                                                 [a = m_anaform.get()] { return a->programYetkisi(); }});
+    if (!m_okuyucu) return;
+    Tanaform *a = m_anaform.get();
+    OkuyucuPenceresi *o = m_okuyucu.get();
+    QObject::connect(a, &Tanaform::okuyuculariBaslat, o, &OkuyucuPenceresi::baslat);
+    QObject::connect(o, &OkuyucuPenceresi::programSonlanmali, a, &Tanaform::programiBitir);
+    a->komutBagla(Tanaform::Komut::KapiAyarlari, [this] {
+        if (m_okuyucu) m_dialogs.exec(m_okuyucu->pencere());
     });
-    m_anaform->komutBagla(Tanaform::Komut::KapiAyarlari, [this] {
-        m_kapiform->setBaglanabilir(m_anaform->programYetkisi() == 1);
-        m_dialogs.exec(m_kapiform);
-    });
+    // The MW window closes its port when the program exits.
+    QObject::connect(a, &Tanaform::mwPenceresiniKapat, a, [this] { m_okuyucu.reset(); });
 }
 
 void Baslangic::girdileriBagla()

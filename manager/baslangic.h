@@ -4,8 +4,7 @@
 #include <memory>
 
 class Dialogs;
-class TKapiAyarForm;
-class Tdatalar;
+class OkuyucuPenceresi;
 class Tanaform;
 class Tbolumform;
 class Thesapform;
@@ -34,15 +33,14 @@ public:
     Thesapform *hesapform() const { return m_hesapform; }
     Tbolumform *bolumform() const { return m_bolumform; }
     Tkullaniciform *kullaniciform() const { return m_kullaniciform; }
-    // The SDK reader window (reader family 0 only).
-    TKapiAyarForm *kapiform() const { return m_kapiform; }
     int cihazmodel() const { return m_cihazmodel; }
     bool offline() const { return m_offline; }
     QString offlineDosyaAdi() const { return m_offlineDosyaAdi; }
+    // The reader window of the family (EGS, MW); null for the others.
+    OkuyucuPenceresi *okuyucuPenceresi() const { return m_okuyucu.get(); }
 
 private:
     void olustur();
-    void kapiformuKur(Tdatalar &datalar);
     // The main window's entries of the windows made here.
     void girdileriBagla();
 
@@ -53,8 +51,9 @@ private:
     Thesapform *m_hesapform = nullptr;
     Tbolumform *m_bolumform = nullptr;
     Tkullaniciform *m_kullaniciform = nullptr;
-    TKapiAyarForm *m_kapiform = nullptr;
     int m_cihazmodel = 0;
     bool m_offline = false;
     QString m_offlineDosyaAdi;
+    // Goes before the main window, whose data module it uses.
+    std::unique_ptr<OkuyucuPenceresi> m_okuyucu;
 };

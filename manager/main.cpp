@@ -1,6 +1,7 @@
 // yemekhane: the management program of the meal access-control system.
 #include "baslangic.h"
 #include "dialogs.h"
+#include "logging.h"
 #include "tanaform.h"
 #include "tekkopya.h"
 
@@ -10,6 +11,7 @@
 
 int main(int argc, char **argv)
 {
+    setLogPattern();
     QApplication app(argc, argv);
     // A copy already running is brought forward, and this one ends before any window exists.
     TekKopya tekKopya(TekKopya::programAnahtari());

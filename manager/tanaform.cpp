@@ -426,6 +426,14 @@ void Tanaform::programkapa()
     sonlandir();
 }
 
+void Tanaform::programiBitir()
+{
+    if (m_sonlandi) return;
+    m_hazir = false;
+    veriModulunuBirak();
+    sonlandir();
+}
+
 void Tanaform::goster()
 {
     if (m_sonlandi) return;

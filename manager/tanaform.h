@@ -93,6 +93,8 @@ public:
     void TabloyuTemizleClick();
     // Exit, after the user confirms it.
     void programkapa();
+    // Ends the program without asking (a reader line that cannot be opened).
+    void programiBitir();
     // Back from the tray.
     void goster();
 

@@ -1,9 +1,13 @@
 #include "baglantikanal.h"
 
+#include "clock.h"
+#include "datalar.h"
+#include "logging.h"
 #include "panellink.h"
 #include "serialline.h"
 #include "tczkem.h"
 
+#include <QDeadlineTimer>
 #include <QSemaphore>
 
 TBaglantiKanal::TBaglantiKanal(PanelLink *panel, int cihazno, bool aktif, const QString &adres, int ipport,
@@ -24,6 +28,9 @@ TBaglantiKanal::TBaglantiKanal(PanelLink *panel, int cihazno, bool aktif, int ma
 
 void TBaglantiKanal::init()
 {
+    // Read once here: after terminateChannel() the thread no longer asks the window for anything.
+    m_clock = m_panel->datalar()->clock();
+    m_cihazlariKapat = m_panel->cihazlariKapat();
     setObjectName(QStringLiteral("Kanal") + QString::number(m_cihazno));
     m_reader = m_panel->createReader(m_cihazno);
     bindCardEvent();
@@ -32,9 +39,15 @@ void TBaglantiKanal::init()
 
 TBaglantiKanal::~TBaglantiKanal()
 {
-    terminateChannel();
-    wait();
     if (m_kartBaglantisi) QObject::disconnect(m_kartBaglantisi);
+}
+
+QString TBaglantiKanal::description() const
+{
+    const QString where = m_baglantiTipi == 0
+                              ? m_adres + u':' + QString::number(m_ipport)
+                              : QStringLiteral("COM%1, makine %2").arg(m_portno).arg(m_makineno);
+    return QStringLiteral("Cihaz%1 (%2)").arg(m_cihazno).arg(where);
 }
 
 QString TBaglantiKanal::sdkVersionText() const
@@ -90,18 +103,39 @@ void TBaglantiKanal::wake()
     m_bekleme.wakeAll();
 }
 
-void TBaglantiKanal::pause500()
+void TBaglantiKanal::pause(QDateTime start, qint64 ms)
 {
     QMutexLocker lock(&m_beklemeMutex);
-    if (m_durdur.load() || isInterruptionRequested()) return;
-    m_bekleme.wait(&m_beklemeMutex, 500);
+    while (!ending()) {
+        const QDateTime now = m_clock->now();
+        // A clock set back starts the pause again rather than stretching it by the difference.
+        if (now < start) start = now;
+        const qint64 left = ms - start.msecsTo(now);
+        if (left <= 0) return;
+        // Looks at the clock at least every half second, as the ten-second pause always has.
+        m_bekleme.wait(&m_beklemeMutex, QDeadlineTimer(qMin<qint64>(left, 500)));
+    }
+}
+
+void TBaglantiKanal::logLink(bool bagli, bool koptu)
+{
+    if (bagli && (koptu || m_loglanan != 1)) {
+        qCInfo(lcPanel).noquote() << description() << (m_baglandiMi ? "yeniden bağlandı" : "bağlandı");
+        m_baglandiMi = true;
+        m_loglanan = 1;
+    } else if (!bagli && m_loglanan != 2) {
+        // Logged once; the attempts every check after it are not.
+        qCInfo(lcPanel).noquote() << description() << "bağlanamadı";
+        m_loglanan = 2;
+    }
 }
 
 bool TBaglantiKanal::connectReader()
 {
     const bool ok = m_baglantiTipi == 0 ? m_reader->connectNet(m_adres, m_ipport)
                                         : m_reader->connectSerial(m_portno, m_makineno, m_baudrate);
-    if (ok) {
+    // The card event is bound to the window's objects, which may be going away.
+    if (ok && !isInterruptionRequested()) {
         bindCardEvent();
         m_reader->registerEvents(m_makineno, 1);
     }
@@ -129,18 +163,33 @@ bool TBaglantiKanal::reportState(bool connected)
 void TBaglantiKanal::run()
 {
     int bildirilen = 0; // last reported state: 0 nothing yet, 1 connected, 2 not connected
+    // Every reader call may take up to its time-out: a terminate request is looked at after each.
     while (!m_durdur.load()) {
         if (isInterruptionRequested()) return;
         bool bagli = m_bagli.load();
         if (m_aktif) {
+            bool koptu = false;
             if (bagli) {
                 int value = 0;
                 m_reader->deviceInfo(m_makineno, m_baglantiTipi == 1 ? 14 : 13, &value);
-                if (value == 0) bagli = false;
+                if (isInterruptionRequested()) return;
+                koptu = value == 0;
+                if (koptu) {
+                    bagli = false;
+                    qCInfo(lcPanel).noquote() << description() << "bağlantısı koptu";
+                }
             }
-            if (!bagli && !m_durdur.load()) bagli = connectReader();
+            if (!bagli && !m_durdur.load()) {
+                bagli = connectReader();
+                if (isInterruptionRequested()) return;
+                logLink(bagli, koptu);
+            }
         } else {
-            if (bagli) m_reader->disconnectReader();
+            if (bagli) {
+                m_reader->disconnectReader();
+                qCInfo(lcPanel).noquote() << description() << "pasif: bağlantısı kapatıldı";
+                if (isInterruptionRequested()) return;
+            }
             bagli = false;
         }
         m_bagli.store(bagli);
@@ -149,19 +198,22 @@ void TBaglantiKanal::run()
             if (!reportState(bagli)) return;
         }
         bildirilen = bagli ? 1 : 2;
+        // The pause is counted from before the cycle count moves, so that whoever sees the count
+        // move and then moves the clock on ends this pause.
+        const QDateTime pauseStart = m_clock->now();
         m_dongu.fetch_add(1);
-        const int waits = 2 * m_duraklamaSayisi.load() - 1;
-        for (int i = 0; i < waits && !m_durdur.load(); ++i) {
-            pause500();
-            if (isInterruptionRequested()) return;
-        }
+        pause(pauseStart, qint64(2 * m_duraklamaSayisi.load() - 1) * 500);
     }
+    if (isInterruptionRequested()) return;
     if (m_bagli.load()) {
-        if (m_panel->cihazlariKapat())
+        if (m_cihazlariKapat)
             m_reader->shutDown(m_makineno);
         else
             m_reader->disconnectReader();
+        qCInfo(lcPanel).noquote() << description()
+                                  << (m_cihazlariKapat ? "kapatıldı (okuyucu kapandı)" : "kapatıldı");
     }
+    if (isInterruptionRequested()) return;
     PanelLink *panel = m_panel;
     QMetaObject::invokeMethod(
         panel, [panel, self = this] { panel->channelFinished(self); }, Qt::QueuedConnection);

@@ -2,8 +2,9 @@
 
 #include "baglantikanal.h"
 #include "datalar.h"
-#include "store/cihazlar.h"
 #include "fonksiyonlar.h"
+#include "logging.h"
+#include "store/cihazlar.h"
 
 #include <QThread>
 
@@ -21,22 +22,50 @@ PanelLink::PanelLink(Tdatalar *datalar, QObject *parent) : QObject(parent), m_da
 PanelLink::~PanelLink()
 {
     // End every thread first (no thread is killed; each sees the request within one wait or call),
-    // then release what they used.
+    // then release what they used. All of them end side by side, so one limit covers them all.
     QList<TBaglantiKanal *> kanallar(m_retiring.begin(), m_retiring.end());
     for (const Entry &e : std::as_const(m_entries))
         kanallar.append(e.kanal);
     for (TBaglantiKanal *k : std::as_const(kanallar))
         k->terminateChannel();
+    const QDeadlineTimer deadline(stopLimitMs());
     for (TBaglantiKanal *k : std::as_const(kanallar))
-        k->wait();
+        if (waitForThread(k, k->description(), "bağlantı", deadline)) delete k;
     for (TLogReader *r : std::as_const(m_replies))
-        r->wait();
-    qDeleteAll(m_replies);
+        if (waitForThread(r, QStringLiteral("Cihaz%1").arg(r->cihazno()), "yanıt", deadline)) delete r;
     m_replies.clear();
-    qDeleteAll(kanallar);
     m_entries.clear();
     m_retiring.clear();
     m_readers.clear();
+}
+
+int PanelLink::stopLimitMs() const
+{
+    if (m_stopLimitMs >= 0) return m_stopLimitMs;
+    // The component's own margin over a call's time-out is one second.
+    const int lockWait = m_timeouts.connectMs + 4 * m_timeouts.callMs;
+    return lockWait + m_timeouts.connectMs + m_timeouts.callMs + 2000;
+}
+
+void PanelLink::wakeChannels()
+{
+    for (const Entry &e : std::as_const(m_entries))
+        e.kanal->wake();
+}
+
+bool PanelLink::waitForThread(QThread *thread, const QString &reader, const char *kind,
+                              QDeadlineTimer deadline)
+{
+    if (thread->wait(deadline)) return true;
+    qCWarning(lcPanel).noquote() << QStringLiteral(
+                                        "%1: %2 iş parçacığı %3 ms içinde durmadı; bitince kendisi silinecek")
+                                        .arg(reader, QString::fromUtf8(kind))
+                                        .arg(stopLimitMs());
+    // Nothing here waits for it any more; it goes when it has ended.
+    thread->disconnect(this);
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    if (thread->isFinished()) thread->deleteLater();
+    return false;
 }
 
 std::shared_ptr<TCZKEM> PanelLink::createReader(int cihazno)
@@ -113,7 +142,6 @@ void PanelLink::releaseLinks()
         m_readers.remove(e.bilesenAdi);
         if (e.kanal->isFinished()) {
             // Ended in order (or terminated before): nothing uses its link any more.
-            e.kanal->wait();
             e.kanal->reader()->disconnectReader();
             delete e.kanal;
         } else {
@@ -126,10 +154,11 @@ void PanelLink::releaseLinks()
 void PanelLink::channelEnded(TBaglantiKanal *kanal)
 {
     if (!m_retiring.remove(kanal)) return; // still in the list: released with it
-    kanal->wait();
+    // It has said it is finished; the wait covers only the last steps of its ending.
+    const std::shared_ptr<TCZKEM> reader = kanal->reader();
+    if (waitForThread(kanal, kanal->description(), "bağlantı", QDeadlineTimer(stopLimitMs()))) delete kanal;
     // The thread was terminated without closing its link: the window closes it.
-    kanal->reader()->disconnectReader();
-    delete kanal;
+    reader->disconnectReader();
 }
 
 void PanelLink::channelFinished(TBaglantiKanal *kanal)
@@ -150,9 +179,9 @@ void PanelLink::Cihazagonder(int cihazno, int gecisdurum, int kalan, const QStri
     m_replies.insert(r);
     connect(r, &QThread::finished, this, [this, r] {
         if (!m_replies.remove(r)) return;
-        r->wait();
         const int n = r->cihazno();
-        delete r;
+        if (waitForThread(r, QStringLiteral("Cihaz%1").arg(n), "yanıt", QDeadlineTimer(stopLimitMs())))
+            delete r;
         emit yanitGonderildi(n);
     });
     r->start();
@@ -166,6 +195,10 @@ void PanelLink::UpdateState(int cihazno, bool connected)
         Dataset &t = m_datalar->cihaztable;
         if (t.state() == Dataset::State::Browse) t.refresh();
     } catch (const SqlError &e) {
+        qCWarning(lcPanel).noquote() << QStringLiteral("Cihaz%1 durumu (%2) veritabanına yazılamadı: %3")
+                                            .arg(cihazno)
+                                            .arg(durum)
+                                            .arg(e.message());
         emit veritabaniHatasi(e.message());
         return;
     }

@@ -3,6 +3,7 @@
 #include "logreader.h"
 #include "tczkem.h"
 
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -20,6 +21,10 @@ class TBaglantiKanal;
 // Lifetimes: a thread object is deleted only after its thread has ended, and a component only
 // after no thread uses it any more (components are shared by their connection thread and the
 // reply threads of their device).
+//
+// Every wait for a thread is bounded by stopLimitMs(). A thread still running then is named on
+// the log (category yemekhane.panel) and left to end on its own: it no longer touches this
+// object, and its thread object deletes itself once it has ended.
 class PanelLink : public QObject
 {
     Q_OBJECT
@@ -51,6 +56,13 @@ public:
     void setPauseCount(int n) { m_pauseCount = n; }
     // Time-outs of the components made from now on.
     void setReaderTimeouts(const TCZKEM::Timeouts &t) { m_timeouts = t; }
+    // How long a thread that was told to end may take: by default the longest one step of it can
+    // last with the current time-outs (waiting for another caller of the component, then its own
+    // connect and call).
+    int stopLimitMs() const;
+    void setStopLimit(int ms) { m_stopLimitMs = ms; }
+    // Every connection thread looks at the clock again at once (a test moved a fixed clock on).
+    void wakeChannels();
 
     // Starts one connection thread per row of `cihaztable`, active or not, in row order.
     void CihazlaraBaglan();
@@ -95,12 +107,16 @@ private:
     // Queued from a connection thread at its orderly end.
     void channelFinished(TBaglantiKanal *kanal);
     void channelEnded(TBaglantiKanal *kanal);
+    // Waits for an ended or ending thread until `deadline`; true when it has ended. Otherwise the
+    // thread is named on the log and deletes itself when it ends.
+    bool waitForThread(QThread *thread, const QString &reader, const char *kind, QDeadlineTimer deadline);
 
     Tdatalar *m_datalar;
     YanitAyarlari m_yanit;
     bool m_cihazlariKapat = false;
     int m_pauseCount = 10;
     TCZKEM::Timeouts m_timeouts;
+    int m_stopLimitMs = -1; // -1: from the time-outs
     QList<Entry> m_entries;
     QHash<QString, std::shared_ptr<TCZKEM>> m_readers;
     QSet<TBaglantiKanal *> m_retiring;

@@ -1,9 +1,10 @@
 #include "panelprogram.h"
 
 #include "datalar.h"
-#include "store/cihazlar.h"
 #include "kartkontrol.h"
+#include "logging.h"
 #include "panellink.h"
+#include "store/cihazlar.h"
 
 PanelProgram::PanelProgram(const PanelArgs &args, const QString &iniPath, Clock *clock, QObject *parent)
     : QObject(parent), m_args(args),
@@ -20,8 +21,10 @@ PanelProgram::PanelProgram(const PanelArgs &args, const QString &iniPath, Clock 
         // An administrator may mend the connection settings meanwhile.
         m_ini.reload();
         QString error;
-        if (!tryConnect(&error))
+        if (!tryConnect(&error)) {
+            qCDebug(lcPanel).noquote() << "veritabanına yine bağlanılamadı:" << error;
             return;
+        }
         m_retry.stop();
         if (m_shown)
             ilkGosterim();
@@ -54,6 +57,11 @@ bool PanelProgram::tryConnect(QString *error)
         return false;
     }
     m_connected = true;
+    const ConnectionSettings &c = m_datalar->connection;
+    qCInfo(lcPanel).noquote() << QStringLiteral("veritabanına %1bağlanıldı (%2:%3, %4)")
+                                     .arg(m_retry.isActive() ? QStringLiteral("yeniden ") : QString(), c.host)
+                                     .arg(c.port)
+                                     .arg(c.database);
     emit baglantiDurumu(true, QString());
     return true;
 }
@@ -63,7 +71,10 @@ void PanelProgram::olustur(int retryMs)
     QString error;
     if (tryConnect(&error))
         return;
-    emit baglantiDurumu(false, QStringLiteral("Veritabanına bağlanılamadı: %1").arg(error));
+    const QString message = QStringLiteral("Veritabanına bağlanılamadı: %1").arg(error);
+    qCWarning(lcPanel).noquote() << message
+                                 << QStringLiteral("(%1 ms'de bir yeniden denenecek)").arg(retryMs);
+    emit baglantiDurumu(false, message);
     m_retry.start(retryMs);
 }
 
@@ -85,9 +96,11 @@ void PanelProgram::GuncelButonClick()
         store::cihazlar::durumSifirla(m_datalar->baglanti, m_args.devices);
         m_datalar->cihaztable.refresh();
     } catch (const SqlError &e) {
+        qCWarning(lcPanel).noquote() << "cihaz durumları sıfırlanamadı:" << e.message();
         emit kararHatasi(e.message());
         return;
     }
+    qCInfo(lcPanel) << "bağlantılar güncelleniyor";
     m_link->releaseLinks();
     m_link->setPauseCount(10);
     m_link->CihazlaraBaglan();
@@ -100,6 +113,8 @@ void PanelProgram::kapanisiBaslat()
         return;
     m_closing = true;
     m_retry.stop();
+    qCInfo(lcPanel).noquote()
+        << QStringLiteral("program kapatılıyor (%1 okuyucu)").arg(m_link->entries().size());
     emit kapanisBasladi(int(m_link->entries().size()));
     m_link->CihazlariKapa();
     m_timer1.start();
@@ -120,6 +135,7 @@ void PanelProgram::Timer1Timer()
         return;
     m_timer1.stop();
     m_link->releaseLinks();
+    qCInfo(lcPanel) << "kapandı";
     emit bitti();
 }
 
@@ -132,9 +148,15 @@ void PanelProgram::kartOkundu(int cihazno, const QString &kartno)
         if (m_kararHatasiVar) {
             // The database is back: the error line goes.
             m_kararHatasiVar = false;
+            qCInfo(lcPanel) << "veritabanı kartları yine kaydediyor";
             emit baglantiDurumu(true, QString());
         }
     } catch (const SqlError &e) {
+        // The card number stays out of the log.
+        qCWarning(lcPanel).noquote() << QStringLiteral(
+                                            "Cihaz%1: kart karara bağlanamadı, geçiş kaydedilmedi: %2")
+                                            .arg(cihazno)
+                                            .arg(e.message());
         m_kararHatasiVar = true;
         emit kararHatasi(e.message());
     }

@@ -1,6 +1,7 @@
 #include "tczkem.h"
 
 #include "fonksiyonlar.h"
+#include "logging.h"
 #include "serialline.h"
 #include "wireprotocol.h"
 
@@ -14,6 +15,9 @@
 #include <deque>
 #include <optional>
 
+namespace zkem
+{
+
 enum class LinkJob : int { Connect, Call, Close };
 
 // A caller waiting for its job; shared so that a caller that gave up leaves nothing dangling.
@@ -25,9 +29,6 @@ struct PendingCall {
     wire::Frame reply;
 };
 
-namespace
-{
-
 struct Job {
     LinkJob kind;
     wire::Frame request;
@@ -38,21 +39,20 @@ struct Job {
 
 constexpr std::int32_t ProtocolRevision = 1;
 
-} // namespace
-
 // The link of one component, living on the component's own thread: opens and closes the TCP
 // socket or serial port, sends one request at a time, matches replies, turns events into the
 // component's signals and closes the link on a time-out or on anything that is not a frame.
-class ReaderLink : public QObject
+class LinkWorker : public QObject
 {
 public:
-    explicit ReaderLink(TCZKEM *owner) : m_owner(owner), m_callTimer(this), m_frameTimer(this)
+    explicit LinkWorker(TCZKEM *owner) : m_owner(owner), m_callTimer(this), m_frameTimer(this)
     {
         m_callTimer.setSingleShot(true);
         m_frameTimer.setSingleShot(true);
-        connect(&m_callTimer, &QTimer::timeout, this, [this] { closeLink(); });
+        connect(&m_callTimer, &QTimer::timeout, this,
+                [this] { closeLink("çağrının süresi içinde yanıt gelmedi"); });
         // A frame left incomplete is a peer gone wrong; waiting longer would only hide it.
-        connect(&m_frameTimer, &QTimer::timeout, this, [this] { closeLink(); });
+        connect(&m_frameTimer, &QTimer::timeout, this, [this] { closeLink("çerçeve yarım kaldı"); });
     }
 
     void submit(Job job)
@@ -68,7 +68,7 @@ public:
             complete(m_queue.front().call, false, nullptr);
             m_queue.pop_front();
         }
-        closeLink();
+        closeLink("bileşen kapanıyor");
         m_callTimer.stop();
         m_frameTimer.stop();
     }
@@ -96,7 +96,7 @@ private:
                     send(bye);
                     flush();
                 }
-                closeLink();
+                closeLink("program kapattı");
                 finish(true, nullptr);
                 break;
             }
@@ -105,7 +105,7 @@ private:
 
     void startConnect()
     {
-        closeLink(false);
+        closeLink(nullptr, false);
         const LinkTarget &t = m_current->target;
         m_callTimer.start(m_current->timeoutMs);
         if (t.serial) {
@@ -130,7 +130,8 @@ private:
             m_address = std::uint8_t(t.machine);
             connect(port, &QSerialPort::readyRead, this, [this] { onReadyRead(); });
             connect(port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) {
-                if (e != QSerialPort::NoError && e != QSerialPort::TimeoutError) closeLink();
+                if (e != QSerialPort::NoError && e != QSerialPort::TimeoutError)
+                    closeLink("seri port hatası");
             });
             sendHello(t.port);
         } else {
@@ -140,8 +141,8 @@ private:
             m_address = 1;
             connect(socket, &QTcpSocket::connected, this, [this] { sendHello(0); });
             connect(socket, &QTcpSocket::readyRead, this, [this] { onReadyRead(); });
-            connect(socket, &QTcpSocket::disconnected, this, [this] { closeLink(); });
-            connect(socket, &QTcpSocket::errorOccurred, this, [this] { closeLink(); });
+            connect(socket, &QTcpSocket::disconnected, this, [this] { closeLink("okuyucu kapattı"); });
+            connect(socket, &QTcpSocket::errorOccurred, this, [this] { closeLink("soket hatası"); });
             socket->connectToHost(t.address, quint16(t.port));
         }
     }
@@ -151,7 +152,7 @@ private:
         wire::Frame hello;
         hello.code = wire::OpHello;
         hello.fields = {ProtocolRevision, std::int32_t(baud)};
-        if (!send(hello)) closeLink();
+        if (!send(hello)) closeLink("selam gönderilemedi");
     }
 
     bool send(const wire::Frame &request)
@@ -187,7 +188,7 @@ private:
             if (r == wire::FrameDecoder::Result::NeedMore) break;
             if (r == wire::FrameDecoder::Result::Bad) {
                 // Not one of our readers, or a broken line: start afresh with the next connect.
-                closeLink();
+                closeLink("protokole uymayan veri");
                 return;
             }
             onFrame(f);
@@ -208,28 +209,30 @@ private:
                 f.code != (m_current->kind == LinkJob::Connect ? std::uint8_t(wire::OpHello)
                                                                : m_current->request.code) ||
                 !wire::hasReplyLayout(f)) {
-                closeLink();
+                closeLink("sırası olmayan yanıt");
                 return;
             }
             m_callTimer.stop();
             if (m_current->kind == LinkJob::Connect) {
                 if (f.integer(0) != 1 || f.fields.size() != 3) {
-                    closeLink();
+                    closeLink("okuyucu selamı reddetti");
                     return;
                 }
                 setConnected(true);
+                qCInfo(lcReaders).noquote()
+                    << name() << "bağlandı, okuyucu sürümü" << QString::fromUtf8(f.text(1));
             }
             finish(f.integer(0) == 1, &f);
             return;
         case wire::Kind::Event:
             if (!wire::hasLayout(f, wire::eventLayout(f.code))) {
-                closeLink();
+                closeLink("bozuk olay");
                 return;
             }
             if (m_connected) emitEvent(f);
             return;
         case wire::Kind::Request:
-            closeLink(); // readers never ask
+            closeLink("okuyucudan istek geldi"); // readers never ask
             return;
         }
     }
@@ -255,6 +258,8 @@ private:
         }
     }
 
+    QString name() const { return QStringLiteral("Cihaz%1").arg(m_owner->tag()); }
+
     void setConnected(bool up)
     {
         m_connected = up;
@@ -262,9 +267,13 @@ private:
     }
 
     // Closes the link; a job waiting on it (a call, or a connect under way) fails unless told not to.
-    void closeLink(bool failCurrent = true)
+    // `reason` goes to the log when a link or a connect under way ends.
+    void closeLink(const char *reason, bool failCurrent = true)
     {
         const bool wasUp = m_connected;
+        if (reason && (m_dev || wasUp))
+            qCInfo(lcReaders).noquote()
+                << name() << (wasUp ? "bağlantısı kapandı:" : "bağlanamadı:") << reason;
         if (m_dev) {
             QIODevice *dev = m_dev;
             m_dev = nullptr;
@@ -313,7 +322,11 @@ private:
     std::optional<Job> m_current;
 };
 
-TCZKEM::TCZKEM(QObject *parent) : QObject(parent), m_thread(new QThread), m_link(new ReaderLink(this))
+} // namespace zkem
+
+using zkem::LinkJob;
+
+TCZKEM::TCZKEM(QObject *parent) : QObject(parent), m_thread(new QThread), m_link(new zkem::LinkWorker(this))
 {
     m_thread->setObjectName(QStringLiteral("zkem-link"));
     m_link->moveToThread(m_thread);
@@ -323,9 +336,23 @@ TCZKEM::TCZKEM(QObject *parent) : QObject(parent), m_thread(new QThread), m_link
 TCZKEM::~TCZKEM()
 {
     QMetaObject::invokeMethod(
-        m_link, [link = m_link] { link->shutdown(); }, Qt::BlockingQueuedConnection);
-    m_thread->quit();
-    m_thread->wait();
+        m_link,
+        [link = m_link] {
+            link->shutdown();
+            QThread::currentThread()->quit();
+        },
+        Qt::QueuedConnection);
+    // The worker blocks on nothing, so this is quick. It refers to this component to its last
+    // step, though: one that has not stopped in time is named on the log and still waited for.
+    constexpr int StopWarnMs = 5000;
+    if (!m_thread->wait(QDeadlineTimer(StopWarnMs))) {
+        qCWarning(lcReaders).noquote()
+            << QStringLiteral(
+                   "Cihaz%1: bileşenin iş parçacığı %2 ms içinde durmadı, beklenmeye devam ediliyor")
+                   .arg(tag())
+                   .arg(StopWarnMs);
+        m_thread->wait();
+    }
     delete m_link;
     delete m_thread;
 }
@@ -368,16 +395,22 @@ TCZKEM::Session::~Session()
 
 bool TCZKEM::run(LinkJob kind, const wire::Frame &request, wire::Frame *reply, const LinkTarget &target)
 {
-    auto pending = std::make_shared<PendingCall>();
+    auto pending = std::make_shared<zkem::PendingCall>();
     const int timeout = kind == LinkJob::Connect ? m_connectMs.load() : m_callMs.load();
-    Job job{kind, request, target, timeout, pending};
+    zkem::Job job{kind, request, target, timeout, pending};
     QMetaObject::invokeMethod(
         m_link, [link = m_link, job]() mutable { link->submit(std::move(job)); }, Qt::QueuedConnection);
     // The link ends every job by its own timer; the margin only guards against a stuck link thread.
     QDeadlineTimer deadline(timeout + 1000);
     QMutexLocker lock(&pending->mutex);
     while (!pending->finished)
-        if (!pending->cond.wait(&pending->mutex, deadline)) return false;
+        if (!pending->cond.wait(&pending->mutex, deadline)) {
+            qCWarning(lcReaders).noquote()
+                << QStringLiteral("Cihaz%1: bileşenin iş parçacığı işi %2 ms içinde bitirmedi")
+                       .arg(tag())
+                       .arg(timeout + 1000);
+            return false;
+        }
     if (reply) *reply = pending->reply;
     return pending->answer;
 }

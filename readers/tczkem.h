@@ -9,12 +9,16 @@
 #include <memory>
 
 class QThread;
-class ReaderLink;
-enum class LinkJob : int;
 namespace wire
 {
 struct Frame;
 }
+// The component's own link machinery (tczkem.cpp).
+namespace zkem
+{
+class LinkWorker;
+enum class LinkJob : int;
+} // namespace zkem
 
 // Where a component's link goes.
 struct LinkTarget {
@@ -127,9 +131,9 @@ signals:
     void linkClosed();
 
 private:
-    friend class ReaderLink;
+    friend class zkem::LinkWorker;
     // Runs one job on the link thread and waits for its end (bounded by the job's time-out).
-    bool run(LinkJob kind, const wire::Frame &request, wire::Frame *reply,
+    bool run(zkem::LinkJob kind, const wire::Frame &request, wire::Frame *reply,
              const LinkTarget &target = LinkTarget());
     bool call(const wire::Frame &request, wire::Frame *reply = nullptr);
     bool simpleCall(std::uint8_t op, std::initializer_list<int> args, wire::Frame *reply = nullptr);
@@ -138,7 +142,7 @@ private:
 
     QRecursiveMutex m_mutex;
     QThread *m_thread;
-    ReaderLink *m_link;
+    zkem::LinkWorker *m_link;
     std::atomic<bool> m_connected{false};
     std::atomic<int> m_tag{0};
     std::atomic<int> m_connectMs{3000}, m_callMs{2000}, m_frameMs{1000};

@@ -6,11 +6,8 @@
 
 class Dataset;
 
-// The editable grid of the device windows over `cihaztable`: one row selected at a time, the
-// columns of CihazKolonlari in their order. Typing in a cell holds the row in edit state, as the
-// data module expects of a grid: a reader's state update then does not reload the grid under the
-// open editor, and the navigator's cancel reverts the row. Committing the cell stores it (edit,
-// set, post).
+// The editable grid of the SDK device windows over `cihaztable`: one row selected at a time, the
+// columns of CihazKolonlari in their order, cells edited through DatasetCellEditor.
 class CihazGrid : public QTableView
 {
     Q_OBJECT

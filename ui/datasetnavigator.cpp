@@ -96,8 +96,9 @@ void DatasetNavigator::run(Button b)
             break;
         case Delete:
             if (d->currentRow() < 0) break;
-            if (m_confirmDelete &&
-                !m_dialogs.question(window(), QString(), QStringLiteral("Kayıt silinsin mi?")))
+            if (confirmDelete ? !confirmDelete()
+                              : m_confirmDelete && !m_dialogs.question(window(), QString(),
+                                                                       QStringLiteral("Kayıt silinsin mi?")))
                 break;
             d->deleteCurrent();
             break;

@@ -71,3 +71,8 @@ QIcon uygulamaIkonu()
         icon.addPixmap(plate(size));
     return icon;
 }
+
+QPixmap uygulamaResmi(int size)
+{
+    return plate(size);
+}

@@ -9,3 +9,5 @@
 QIcon durumIkonu(int durum);
 // The programs' icon: a plate with fork and knife.
 QIcon uygulamaIkonu();
+// The same picture drawn at one size (also for the icon files of the installed programs).
+QPixmap uygulamaResmi(int size);

@@ -69,4 +69,19 @@ void aktifYaz(const QSqlDatabase &db, int cihazno, int aktif)
     execSql(db, QStringLiteral("update cihazlar set aktif = ? where cihazno = ?"), {aktif, cihazno});
 }
 
+void bosalt(const QSqlDatabase &db)
+{
+    execSql(db, QStringLiteral("truncate cihazlar"));
+}
+
+void egsCihaziEkle(const QSqlDatabase &db, int n, int cihazadres)
+{
+    execSql(db,
+            QStringLiteral(
+                "insert into cihazlar (id, cihazadi, baglantitipi, cihazno, makineno, portno, baudrate, "
+                "ipadres, ipport, durum, cihazadres, aktif, denemesayisi) values(\"\", ?, \"1\", ?, "
+                "\"1\", \"1\", \"5\", \"192.168.1.201\", \"4370\", \"0\", ?, \"1\", \"0\")"),
+            {QStringLiteral("Cihaz%1").arg(n), n, cihazadres});
+}
+
 } // namespace store::cihazlar

@@ -14,6 +14,11 @@ QString selectText(const QList<int> &devices = {});
 void durumSifirla(const QSqlDatabase &db, const QList<int> &devices = {});
 // Writes a device's link state (0 not tried, 1 connected, 2 not reachable).
 void durumYaz(const QSqlDatabase &db, int cihazno, int durum);
+// Removes every device row (automatic addressing of EGS readers starts from an empty table).
+void bosalt(const QSqlDatabase &db);
+// The row of the n-th EGS reader found by automatic addressing: device number n, name "Cihaz" + n,
+// bus address `cihazadres`, active, serial connection.
+void egsCihaziEkle(const QSqlDatabase &db, int n, int cihazadres);
 
 // The device numbers in use, in ascending order.
 QList<int> numaralar(const QSqlDatabase &db);

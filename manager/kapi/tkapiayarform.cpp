@@ -3,7 +3,7 @@
 #include "cihazgrid.h"
 #include "datalar.h"
 #include "datasetnavigator.h"
-#include "kapiayar.h"
+#include "sdkkapiayar.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -12,7 +12,7 @@
 
 TKapiAyarForm::TKapiAyarForm(Tdatalar &datalar, Dialogs &dialogs, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      m_kapi(new KapiAyar(datalar, dialogs, this))
+      m_kapi(new SdkKapiAyar(datalar, dialogs, this))
 {
     setObjectName(QStringLiteral("KapiAyarForm"));
     setWindowTitle(QStringLiteral("Kapı / Cihaz Ayarları"));
@@ -20,7 +20,7 @@ TKapiAyarForm::TKapiAyarForm(Tdatalar &datalar, Dialogs &dialogs, QWidget *paren
     m_kapi->setPencere(this);
 
     auto *grup = new QGroupBox(QStringLiteral("Cihazlar"), this);
-    gridcihaz = new CihazGrid(datalar.cihaztable, CihazKolonlari::Pencere::KapiAyar, grup);
+    gridcihaz = new CihazGrid(datalar.cihaztable, CihazKolonlari::Pencere::SdkKapiAyar, grup);
     gridcihaz->setObjectName(QStringLiteral("gridcihaz"));
     kapinav = new DatasetNavigator(dialogs, grup);
     kapinav->setObjectName(QStringLiteral("kapinav"));
@@ -57,15 +57,16 @@ TKapiAyarForm::TKapiAyarForm(Tdatalar &datalar, Dialogs &dialogs, QWidget *paren
     duzen->addWidget(grup, 1);
     duzen->addLayout(alt);
 
-    connect(baglanbuton, &QPushButton::clicked, m_kapi, &KapiAyar::baglanbutonClick);
+    connect(baglanbuton, &QPushButton::clicked, m_kapi, &SdkKapiAyar::baglanbutonClick);
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 TKapiAyarForm::~TKapiAyarForm() = default;
 
-void TKapiAyarForm::setBaglanabilir(bool baglanabilir)
+void TKapiAyarForm::showEvent(QShowEvent *event)
 {
-    baglanbuton->setEnabled(baglanabilir);
+    baglanbuton->setEnabled(m_yetki && m_yetki() == 1);
+    QDialog::showEvent(event);
 }
 
 void TKapiAyarForm::done(int result)

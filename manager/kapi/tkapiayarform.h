@@ -1,16 +1,17 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 
 class CihazGrid;
 class DatasetNavigator;
 class Dialogs;
-class KapiAyar;
+class SdkKapiAyar;
 class QPushButton;
 class Tdatalar;
 
 // "Kapı / Cihaz Ayarları": the device list with its readers' states, "Bağlan" and "Kapat". Made at
-// program start and kept; closing it only hides it. What the window does lives in KapiAyar.
+// program start and kept; closing it only hides it. What the window does lives in SdkKapiAyar.
 class TKapiAyarForm : public QDialog
 {
     Q_OBJECT
@@ -18,9 +19,10 @@ public:
     TKapiAyarForm(Tdatalar &datalar, Dialogs &dialogs, QWidget *parent = nullptr);
     ~TKapiAyarForm() override;
 
-    KapiAyar &kapi() { return *m_kapi; }
-    // "Bağlan" only for a user whose copy drives the readers.
-    void setBaglanabilir(bool baglanabilir);
+    SdkKapiAyar &kapi() { return *m_kapi; }
+    // The logged-in user's `programyetkisi`: "Bağlan" is enabled, when the window is shown, only
+    // for a user whose copy drives the readers (1).
+    void setProgramYetkisi(std::function<int()> yetki) { m_yetki = std::move(yetki); }
 
     CihazGrid *gridcihaz = nullptr;
     DatasetNavigator *kapinav = nullptr;
@@ -29,6 +31,10 @@ public:
 
     void done(int result) override;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
-    KapiAyar *m_kapi;
+    SdkKapiAyar *m_kapi;
+    std::function<int()> m_yetki;
 };

@@ -1,15 +1,17 @@
 // Gecitmatik: the panel program that runs beside the network and serial readers, decides every
 // card they report and answers them. Several copies may run side by side, one per instance name.
 #include "dialogs.h"
+#include "logging.h"
 #include "panelargs.h"
 #include "panelprogram.h"
+#include "sonlandirma.h"
 #include "tekkopya.h"
 #include "tpanelform.h"
 
 #include <QApplication>
+#include <cstdio>
 #include <QSocketNotifier>
 #include <csignal>
-#include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -27,6 +29,8 @@ void onSignal(int)
 
 int main(int argc, char **argv)
 {
+    // Every line on standard error carries the time, Qt's own too.
+    setLogPattern();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zanolira Access Control Panel"));
     QApplication::setQuitOnLastWindowClosed(false);
@@ -40,6 +44,12 @@ int main(int argc, char **argv)
     // SIGTERM or SIGINT closes every reader in order.
     const QString platform = QGuiApplication::platformName();
     const bool service = platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
+    // The service logs its readers' links, its database connection and the writes the database
+    // refused; QT_LOGGING_RULES still has the last word (and turns on more, for example
+    // "yemekhane.readers.debug=true").
+    if (service)
+        QLoggingCategory::setFilterRules(
+            QStringLiteral("yemekhane.panel.info=true\nyemekhane.database.info=true"));
 
     PanelProgram program(args);
     InteractiveDialogs dialogs;
@@ -47,34 +57,9 @@ int main(int argc, char **argv)
     QObject::connect(&tekKopya, &TekKopya::oneGetirIstendi, &form, &Tpanelform::oneGetir);
     // exit, not quit: quit would first ask the window to close, which it refuses.
     QObject::connect(&program, &PanelProgram::bitti, &app, [] { QCoreApplication::exit(0); });
-    if (service) {
-        QObject::connect(&program, &PanelProgram::baglantiDurumu, [](bool connected, const QString &message) {
-            std::fprintf(stderr, "Gecitmatik: %s\n",
-                         connected ? "veritabanına bağlanıldı" : message.toLocal8Bit().constData());
-        });
-        QObject::connect(&program, &PanelProgram::kapanisBasladi, [](int toplam) {
-            std::fprintf(stderr, "Gecitmatik: program kapatılıyor (%d okuyucu)\n", toplam);
-        });
-        QObject::connect(&program, &PanelProgram::bitti, [] { std::fprintf(stderr, "Gecitmatik: kapandı\n"); });
-        QObject::connect(&program, &PanelProgram::kararHatasi, [](const QString &message) {
-            std::fprintf(stderr, "Gecitmatik: veritabanı hatası: %s\n", message.toLocal8Bit().constData());
-        });
-    }
 
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) == 0) {
-        auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
-        QObject::connect(notifier, &QSocketNotifier::activated, &program, [&program] {
-            char b;
-            [[maybe_unused]] const ssize_t n = ::read(signalPipe[0], &b, 1);
-            program.kapanisiBaslat();
-        });
-        struct sigaction sa = {};
-        sa.sa_handler = onSignal;
-        sigemptyset(&sa.sa_mask);
-        sa.sa_flags = SA_RESTART;
-        sigaction(SIGTERM, &sa, nullptr);
-        sigaction(SIGINT, &sa, nullptr);
-    }
+    SonlandirmaSinyali sinyal;
+    QObject::connect(&sinyal, &SonlandirmaSinyali::geldi, &program, &PanelProgram::kapanisiBaslat);
 
     program.olustur();
     form.show();

@@ -3,6 +3,7 @@
 #include "testdb.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace
@@ -33,11 +34,12 @@ void makeLegacy(const TestDatabase &t, int firstStep)
 
 void storeVersion(const TestDatabase &t, const QString &v)
 {
-    t.exec(
+    t.exec(withTableEngine(
         "CREATE TABLE IF NOT EXISTS `version` (`id` int(11) unsigned NOT NULL auto_increment, `v1` "
         "tinyint(4) "
         "default '0', `v2` tinyint(4) default '0', `v3` tinyint(4) default '0', `v4` tinyint(4) default '0', "
-        "PRIMARY KEY (`id`)) ENGINE=MyISAM");
+        "PRIMARY KEY (`id`)) ENGINE=MyISAM",
+        TestDatabase::engine()));
     t.exec("truncate version");
     if (!v.isEmpty()) {
         const QStringList p = v.split('.');
@@ -123,12 +125,53 @@ private slots:
                               "TABLE_SCHEMA=database() and TABLE_NAME='users' and COLUMN_NAME='sifre'")
                          .toInt(),
                      255);
+            // The tables the steps created have the engine of the settings, as the base tables do.
+            QCOMPARE(t.scalar("select group_concat(TABLE_NAME) from information_schema.TABLES where "
+                              "TABLE_SCHEMA=database() and ENGINE<>?",
+                              {TestDatabase::engine()})
+                         .toString(),
+                     QString());
         }
         // A second connection changes nothing.
         Module again(t);
         QVERIFY(again.datalar.baglantikur());
         QCOMPARE(again.datalar.stepsRun(), QList<int>{});
         QCOMPARE(again.datalar.storedVersion(), after);
+    }
+
+    // `[login] engine`: MyISAM unless the site chose InnoDB; any other value opens no connection
+    // (refused before the server is asked).
+    void engineSetting_data()
+    {
+        QTest::addColumn<QString>("written"); // "-": no key
+        QTest::addColumn<QString>("engine");
+        // clang-format off
+        QTest::newRow("no key") << "-" << "MyISAM";
+        QTest::newRow("MyISAM") << "MyISAM" << "MyISAM";
+        QTest::newRow("innodb, any case, blanks") << " innodb " << "InnoDB";
+        QTest::newRow("Aria") << "Aria" << "";
+        QTest::newRow("MEMORY") << "MEMORY" << "";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("clause text") << "InnoDB; drop table x" << "";
+        // clang-format on
+    }
+    void engineSetting()
+    {
+        QFETCH(QString, written);
+        QFETCH(QString, engine);
+        QTemporaryDir dir;
+        IniFile ini(dir.filePath("dodorodir.ini"));
+        ini.writeString("login", "server", "127.0.0.1");
+        if (written != "-") ini.writeString("login", "engine", written);
+        const ConnectionSettings s = ConnectionSettings::fromIni(ini, Program::Manager);
+        QCOMPARE(s.engine(), engine);
+        QCOMPARE(s.transactions(), engine == "InnoDB");
+        if (!engine.isEmpty()) return;
+        Tdatalar datalar(Program::Manager, &ini);
+        QString error;
+        QVERIFY(!datalar.baglan(&error));
+        QCOMPARE(error, "[login] engine=" + written.trimmed() +
+                            " is not a table engine of this system (MyISAM or InnoDB)");
     }
 
     void upgradeStepsRunAgainAlterNothingAndFailNothing()

@@ -487,6 +487,34 @@ private slots:
         QCOMPARE(moves.value(0, "gecisdurum").toInt(), 1);
     }
 
+    // The last credit taken by another program between this decision's read and its write: the
+    // decrement finds none left and the pass is refused for lack of credit, with its movement row
+    // and hand-over, and no consumption row.
+    void creditTakenMeanwhileIsRefused()
+    {
+        Site s;
+        REQUIRE_SITE(s);
+        s.run({holder("id=11, kartno='00011', yemek_tip=1, kalankontor=1")});
+        QVERIFY(s.datalar.baglantikur()); // the holder's pass list is open
+        s.clock.set(QDateTime(today, QTime(12, 10)));
+        Decision k = kararver(s.datalar, "00011", 1);
+        QCOMPARE(outcomeName(k.outcome), QString("A1"));
+        s.t.exec("update personel_kartlari set kalankontor=0 where id=11");
+        record(s.datalar, k);
+        QCOMPARE(outcomeName(k.outcome), QString("R6"));
+        QCOMPARE(k.checks.last().name, "credit");
+        QVERIFY(!k.checks.last().passed);
+        QCOMPARE(s.t.scalar("select kalankontor from personel_kartlari where id=11").toInt(), 0);
+        QCOMPARE(s.rows("personel_giriscikis"), 0);
+        QCOMPARE(s.datalar.GirisCikisTable.count(), 0);
+        QCOMPARE(
+            s.t.scalar("select concat(gecisdurum,'|',durummesaj,'|',ogun_id) from hareketler").toString(),
+            QString("2|3|3"));
+        QCOMPARE(s.link.passes.size(), 1);
+        QCOMPARE(s.link.passes[0].gecisdurum, 2);
+        QCOMPARE(s.link.passes[0].kalan, -1111);
+    }
+
     // The consumption row is written before the credit is taken: a pass interrupted between
     // the two never leaves a charge without its record.
     void noChargeWithoutItsRecord()
@@ -502,12 +530,14 @@ private slots:
     }
 
     // A statement that fails after a write ends the decision with the error: nothing is done
-    // twice and no reply is sent.
+    // twice and no reply is sent. With InnoDB the writes before the failure are taken back with
+    // it; MyISAM keeps them.
     void failureAfterAWriteIsNotRetried()
     {
         Site s;
         REQUIRE_SITE(s);
         s.run({credit});
+        QVERIFY(s.datalar.baglantikur()); // the holder's pass list is open
         s.t.exec("rename table hareketler to hareketler_yok");
         bool thrown = false;
         try {
@@ -517,8 +547,11 @@ private slots:
             QVERIFY(!e.connectionLost());
         }
         QVERIFY(thrown);
-        QCOMPARE(s.t.scalar("select kalankontor from personel_kartlari where id=11").toInt(), 4);
-        QCOMPARE(s.rows("personel_giriscikis"), 1);
+        const bool transactions = TestDatabase::engine() == "InnoDB";
+        QCOMPARE(s.t.scalar("select kalankontor from personel_kartlari where id=11").toInt(),
+                 transactions ? 5 : 4);
+        QCOMPARE(s.rows("personel_giriscikis"), transactions ? 0 : 1);
+        QCOMPARE(s.datalar.GirisCikisTable.count(), s.rows("personel_giriscikis"));
         QVERIFY(s.link.passes.isEmpty());
     }
 };

@@ -71,8 +71,11 @@ private slots:
         t.exec("alter table users modify sifre varchar(20) default NULL");
         t.exec("alter table users drop jetonozeti");
         t.exec("insert into users (kullanici, sifre) values ('ali', 'Gizli1'), ('veli', NULL), ('boş', '')");
-        t.exec("CREATE TABLE `version` (`id` int(11) unsigned NOT NULL auto_increment, `v1` tinyint(4), `v2` "
-               "tinyint(4), `v3` tinyint(4), `v4` tinyint(4), PRIMARY KEY (`id`)) ENGINE=MyISAM");
+        t.exec(withTableEngine(
+            "CREATE TABLE `version` (`id` int(11) unsigned NOT NULL auto_increment, `v1` "
+            "tinyint(4), `v2` tinyint(4), `v3` tinyint(4), `v4` tinyint(4), PRIMARY KEY (`id`)) "
+            "ENGINE=MyISAM",
+            TestDatabase::engine()));
         t.exec("insert into version values (1, 4, 3, 0, 18)");
         QString hashed;
         {

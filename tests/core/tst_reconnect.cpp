@@ -48,6 +48,7 @@ public:
         ini.writeString("login", "user", "root");
         ini.writeString("login", "password", QUuid::createUuid().toString(QUuid::Id128).left(20));
         ini.writeString("login", "database", "yeniden");
+        ini.writeString("login", "engine", TestDatabase::engine());
         ini.writeString("ayarlar", "cihazmodel", "0");
     }
     ~PrivateServer()
@@ -80,9 +81,7 @@ public:
         try {
             execSql(c, "CREATE DATABASE `" + name + "` CHARACTER SET utf8mb4 COLLATE utf8mb4_turkish_ci");
             execSql(c, "USE `" + name + "`");
-            QFile f(TestDatabase::sourcePath("sql/schema.sql"));
-            if (!f.open(QIODevice::ReadOnly)) return "cannot read schema.sql";
-            runSqlScript(c, QString::fromUtf8(f.readAll()));
+            createBaseTables(c, s.engine());
             execSql(c, "insert into yemek_ogun (id, ogun_adi, basla, bitis) values (3, 'Öğle', '12:00:00', "
                        "'13:00:00')");
             execSql(c,
@@ -157,7 +156,7 @@ private slots:
         QCOMPARE(decide("00011").kalan, 8);
 
         // Lost after deciding, at the first write: not retried; the next card reconnects first.
-        const Decision pending = kararver(datalar, "00012", 1);
+        Decision pending = kararver(datalar, "00012", 1);
         QCOMPARE(pending.kalan, 8);
         QCOMPARE(server.db("stop"), QString());
         QCOMPARE(server.db("start"), QString());

@@ -5,8 +5,9 @@
 #include "dialogs.h"
 #include "hareketlistesi.h"
 #include "inifile.h"
-#include "kapiayar.h"
 #include "kullanicilar.h"
+#include "okuyucupenceresi.h"
+#include "sdkkapiayar.h"
 #include "simprocess.h"
 #include "tanaform.h"
 #include "tekkopya.h"
@@ -305,7 +306,8 @@ private slots:
                {sifreOzeti("Gizli1"), rights});
         Run run({"ali", "Gizli1"});
         QVERIFY(run.anaform()->hazir());
-        TKapiAyarForm *kapi = run.baslangic.kapiform();
+        QVERIFY(run.baslangic.okuyucuPenceresi());
+        auto *kapi = qobject_cast<TKapiAyarForm *>(run.baslangic.okuyucuPenceresi()->pencere());
         QVERIFY(kapi);
         QCOMPARE(run.datalar()->readerLink(), &kapi->kapi());
         if (rights == 1) {

@@ -3,7 +3,7 @@
 #include "datasetnavigator.h"
 #include "dialogs.h"
 #include "inifile.h"
-#include "kapiayar.h"
+#include "sdkkapiayar.h"
 #include "simprocess.h"
 #include "testdb.h"
 #include "tkapiayarform.h"
@@ -34,7 +34,7 @@ public:
     FixedClock clock{t0};
     std::unique_ptr<Tdatalar> datalar;
     ScriptedDialogs dialogs;
-    std::unique_ptr<KapiAyar> kapi;
+    std::unique_ptr<SdkKapiAyar> kapi;
     QList<Result> results;
     QList<int> replies;
     QList<bool> checks; // first check or not
@@ -71,13 +71,12 @@ public:
         ini->reload();
         datalar = std::make_unique<Tdatalar>(Program::Manager, ini.get(), &clock);
         if (!datalar->baglantikur()) return false;
-        kapi = std::make_unique<KapiAyar>(*datalar, dialogs);
+        kapi = std::make_unique<SdkKapiAyar>(*datalar, dialogs);
         kapi->setReaderTimeouts(timeouts);
-        datalar->setReaderLink(kapi.get());
         QObject *c = kapi.get();
-        QObject::connect(kapi.get(), &KapiAyar::baglantiSonucu, c, [this](int n, int d) { results << Result(n, d); });
-        QObject::connect(kapi.get(), &KapiAyar::yanitGonderildi, c, [this](int n) { replies << n; });
-        QObject::connect(kapi.get(), &KapiAyar::kontrolBasladi, c, [this](bool ilk) { checks << ilk; });
+        QObject::connect(kapi.get(), &SdkKapiAyar::baglantiSonucu, c, [this](int n, int d) { results << Result(n, d); });
+        QObject::connect(kapi.get(), &SdkKapiAyar::yanitGonderildi, c, [this](int n) { replies << n; });
+        QObject::connect(kapi.get(), &SdkKapiAyar::kontrolBasladi, c, [this](bool ilk) { checks << ilk; });
         return true;
     }
 
@@ -193,7 +192,7 @@ private slots:
     {
         QFETCH(QList<int>, used);
         QFETCH(int, proposed);
-        QCOMPARE(KapiAyar::bosCihazNo(used), proposed);
+        QCOMPARE(SdkKapiAyar::bosCihazNo(used), proposed);
         Fixture f;
         for (int n : used)
             f.network(n, 1, 1);
@@ -206,7 +205,7 @@ private slots:
         QVERIFY(f.kapi->bilesen(proposed));
         QCOMPARE(f.kapi->bilesen(proposed)->objectName(), QStringLiteral("zkem%1").arg(proposed));
         QCOMPARE(f.kapi->bilesen(proposed)->tag(), proposed);
-        const QList<KapiAyar::SensorGirdisi> sensors = f.kapi->sensorListesi();
+        const QList<SdkKapiAyar::SensorGirdisi> sensors = f.kapi->sensorListesi();
         QCOMPARE(sensors.size(), 1);
         QCOMPARE(sensors[0].cihazno, proposed);
         QCOMPARE(sensors[0].kapi, quint8(1));
@@ -462,7 +461,7 @@ private slots:
         f.creditHolder("00042", "Ali", "Kaya", 5);
         f.setting("ayarlar", "offline", "1");
         START(f);
-        QSignalSpy cards(f.kapi.get(), &KapiAyar::kartIslendi);
+        QSignalSpy cards(f.kapi.get(), &SdkKapiAyar::kartIslendi);
         f.kapi->baglanbutonClick();
         QVERIFY(sim.waitFor(ev(1, "registered")) >= 0);
         const int from = sim.count();
@@ -522,7 +521,7 @@ private slots:
         QCOMPARE(passes.value(0, "SensorDurum").toInt(), 0);
         QCOMPARE(f.kapi->sensorListesi()[0].zaman, t0);
 
-        QSignalSpy doors(f.kapi.get(), &KapiAyar::kapiOlayi);
+        QSignalSpy doors(f.kapi.get(), &SdkKapiAyar::kapiOlayi);
         // The door of the other reader says nothing about this pass.
         sim.send("door 2 1");
         QTRY_COMPARE(doors.size(), 1);
@@ -704,10 +703,15 @@ private slots:
         QCOMPARE(t.state(), Dataset::State::Browse);
         QCOMPARE(t.count(), 1);
 
-        form.setBaglanabilir(false);
+        int yetki = 0;
+        form.setProgramYetkisi([&yetki] { return yetki; });
+        form.show();
         QVERIFY(!form.baglanbuton->isEnabled());
-        form.setBaglanabilir(true);
+        form.hide();
+        yetki = 1;
+        form.show();
         QVERIFY(form.baglanbuton->isEnabled());
+        form.hide();
 
         f.dialogs.answers = {false};
         form.kapinav->button(DatasetNavigator::Delete)->click();

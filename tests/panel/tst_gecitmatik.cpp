@@ -16,8 +16,11 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -148,6 +151,81 @@ private slots:
         QCOMPARE(progress.last().at(0).toInt(), 2);
         QVERIFY(sim.waitFor({{"device", 1}, {"event", "disconnected"}}, closing) >= 0);
         QVERIFY(sim.waitFor({{"device", 2}, {"event", "disconnected"}}, closing) >= 0);
+    }
+
+    // Without a display the program logs on standard error, each line with the time: the database
+    // and reader connections, refused writes and its end. The readers' own category stays quiet
+    // unless QT_LOGGING_RULES turns it on.
+    void serviceLogsWithTheTime_data()
+    {
+        QTest::addColumn<QString>("rules");
+        QTest::addColumn<bool>("readerLines");
+        QTest::newRow("default") << QString() << false;
+        QTest::newRow("readers turned on") << "yemekhane.readers.info=true" << true;
+    }
+    void serviceLogsWithTheTime()
+    {
+        QFETCH(QString, rules);
+        QFETCH(bool, readerLines);
+        TestDatabase t;
+        REQUIRE_DB(t);
+        SimProcess sim({"--reader", "1=127.0.0.1:0"});
+        QVERIFY2(sim.start(), qPrintable(sim.error()));
+        addReader(t, 1, sim.port(1));
+
+        QProcess panel;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("YEMEKHANE_HOME", t.home());
+        env.remove("QT_MESSAGE_PATTERN");
+        if (rules.isEmpty())
+            env.remove("QT_LOGGING_RULES");
+        else
+            env.insert("QT_LOGGING_RULES", rules);
+        panel.setProcessEnvironment(env);
+        QByteArray err;
+        connect(&panel, &QProcess::readyReadStandardError, this,
+                [&] { err += panel.readAllStandardError(); });
+        panel.start(GECITMATIK_PATH, {"-platform", "offscreen", "log" + t.name(), "1"});
+        QVERIFY(panel.waitForStarted());
+        const auto cleanup = qScopeGuard([&] {
+            if (panel.state() != QProcess::NotRunning) {
+                panel.kill();
+                panel.waitForFinished();
+            }
+        });
+        QVERIFY(sim.waitFor({{"device", 1}, {"event", "registered"}}) >= 0);
+        // Cards are no longer written: the decision's write is refused.
+        t.exec("drop table hareketler");
+        sim.send("card 1 98765");
+        QTRY_VERIFY_WITH_TIMEOUT(err.contains("geçiş kaydedilmedi"), 10000);
+        panel.terminate();
+        QVERIFY(panel.waitForFinished(20000));
+        QCOMPARE(panel.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(panel.exitCode(), 0);
+        err += panel.readAllStandardError();
+
+        const QStringList lines = QString::fromUtf8(err).split(u'\n', Qt::SkipEmptyParts);
+        // Qt's own messages carry the time too (and no category of ours).
+        const QRegularExpression stamp(
+            R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} (?:(yemekhane\.\w+): )?(.*)$)");
+        QStringList panelLines;
+        bool readers = false;
+        for (const QString &line : lines) {
+            const QRegularExpressionMatch m = stamp.match(line);
+            QVERIFY2(m.hasMatch(), qPrintable(line));
+            if (m.captured(1) == "yemekhane.panel") panelLines << m.captured(2);
+            readers = readers || m.captured(1) == "yemekhane.readers";
+        }
+        const QString cihaz = QStringLiteral("Cihaz1 (127.0.0.1:%1) ").arg(sim.port(1));
+        QCOMPARE(panelLines.size(), 6);
+        QVERIFY2(panelLines[0].startsWith("veritabanına bağlanıldı ("), qPrintable(panelLines[0]));
+        QCOMPARE(panelLines[1], cihaz + "bağlandı");
+        QVERIFY2(panelLines[2].startsWith("UYARI: Cihaz1: kart karara bağlanamadı, geçiş kaydedilmedi: ") &&
+                     panelLines[2].contains("hareketler") && !panelLines[2].contains("98765"),
+                 qPrintable(panelLines[2]));
+        QCOMPARE(panelLines.mid(3),
+                 (QStringList{"program kapatılıyor (1 okuyucu)", cihaz + "kapatıldı", "kapandı"}));
+        QCOMPARE(readers, readerLines);
     }
 
     void noDeviceRowsEndAtTheFirstTick()

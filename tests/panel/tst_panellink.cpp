@@ -1,12 +1,18 @@
 #include "baglantikanal.h"
+#include "clock.h"
 #include "datalar.h"
 #include "inifile.h"
 #include "panellink.h"
 #include "simprocess.h"
 #include "testdb.h"
+#include "wireprotocol.h"
 
 #include <QJsonArray>
+#include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QScopeGuard>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 namespace
@@ -15,12 +21,56 @@ namespace
 using State = QPair<int, int>;
 using Card = QPair<int, QString>;
 
+// Collects the messages of the panel's log category (info and up) while it lives; they are not
+// printed. Messages come from the connection threads too.
+class PanelLog
+{
+public:
+    PanelLog()
+    {
+        s_lines = &m_lines;
+        QLoggingCategory::setFilterRules(QStringLiteral("yemekhane.panel.info=true"));
+        s_previous = qInstallMessageHandler(handler);
+    }
+    ~PanelLog()
+    {
+        qInstallMessageHandler(s_previous);
+        QLoggingCategory::setFilterRules(QString());
+        QMutexLocker lock(&s_mutex);
+        s_lines = nullptr;
+    }
+    QStringList lines() const
+    {
+        QMutexLocker lock(&s_mutex);
+        return m_lines;
+    }
+
+private:
+    static void handler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        {
+            QMutexLocker lock(&s_mutex);
+            if (s_lines && qstrcmp(context.category, "yemekhane.panel") == 0) {
+                s_lines->append(message);
+                return;
+            }
+        }
+        s_previous(type, context, message);
+    }
+    QStringList m_lines;
+    static inline QMutex s_mutex;
+    static inline QStringList *s_lines = nullptr;
+    static inline QtMessageHandler s_previous = nullptr;
+};
+
 // A panel over a fresh database: device rows, settings, the data module and the reader side of the
 // window, with everything it reports collected.
 class Fixture
 {
 public:
     TestDatabase t;
+    // The connection threads pause on it: a test moves it on instead of waiting ten seconds.
+    FixedClock clock;
     std::unique_ptr<IniFile> ini;
     std::unique_ptr<Tdatalar> datalar;
     std::unique_ptr<PanelLink> link;
@@ -56,11 +106,12 @@ public:
         ini->writeString(section, key, value);
     }
 
-    // Creates the data module and the panel side and starts the connection threads.
-    bool start(int pauseCount = 1)
+    // Creates the data module and the panel side and starts the connection threads, with the
+    // program's own pause of about ten seconds between checks (on the fixed clock).
+    bool start(int pauseCount = 10)
     {
         ini->reload();
-        datalar = std::make_unique<Tdatalar>(Program::Panel, ini.get());
+        datalar = std::make_unique<Tdatalar>(Program::Panel, ini.get(), &clock);
         if (!datalar->baglantikur()) return false;
         link = std::make_unique<PanelLink>(datalar.get());
         QObject *c = link.get();
@@ -75,6 +126,18 @@ public:
         link->setPauseCount(pauseCount);
         link->CihazlaraBaglan();
         return true;
+    }
+
+    // Ends the pause of the device's thread (after its current cycle) and waits for the next cycle
+    // to be done.
+    bool nextCycle(int cihazno)
+    {
+        TBaglantiKanal *k = kanal(cihazno);
+        if (!QTest::qWaitFor([k] { return k->cycleCount() > 0; })) return false;
+        const int done = k->cycleCount();
+        clock.advance(10'000);
+        link->wakeChannels();
+        return QTest::qWaitFor([k, done] { return k->cycleCount() > done; });
     }
 
     TBaglantiKanal *kanal(int cihazno) const
@@ -96,6 +159,46 @@ public:
     }
 };
 
+// A network reader that greets (when told to) and takes the event registration, but answers no
+// other request: a component calling it waits for its whole time-out.
+class MuteReader : public QObject
+{
+public:
+    explicit MuteReader(bool greets) : m_greets(greets)
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            QTcpSocket *s = m_server.nextPendingConnection();
+            auto decoder = std::make_shared<wire::FrameDecoder>();
+            connect(s, &QTcpSocket::readyRead, s, [this, s, decoder] {
+                const QByteArray d = s->readAll();
+                decoder->push(reinterpret_cast<const std::uint8_t *>(d.constData()), std::size_t(d.size()));
+                wire::Frame f;
+                while (decoder->next(&f) == wire::FrameDecoder::Result::Frame) {
+                    requests << f.code;
+                    wire::Frame reply;
+                    reply.kind = wire::Kind::Reply;
+                    reply.sequence = f.sequence;
+                    reply.code = f.code;
+                    if (f.code == wire::OpHello && m_greets)
+                        reply.fields = {1, std::string("6.2.0.0"), 1};
+                    else if (f.code == wire::OpRegisterEvents)
+                        reply.fields = {1};
+                    else
+                        continue;
+                    const auto b = wire::encodeFrame(reply);
+                    s->write(reinterpret_cast<const char *>(b.data()), qint64(b.size()));
+                }
+            });
+        });
+    }
+    int port() const { return m_server.serverPort(); }
+    QList<int> requests; // operation codes received
+
+private:
+    QTcpServer m_server;
+    bool m_greets;
+};
 } // namespace
 
 class TestPanelLink : public QObject
@@ -144,41 +247,72 @@ private slots:
         QTRY_COMPARE(f.cards, QList<Card>{Card(1, card)});
     }
 
+    // Every change of the link is reported to the window once and logged once; a link lost and
+    // made again within one check is logged but not reported; a state the database refuses is
+    // logged.
     void reportsConnectLossAndReconnect()
     {
         SimProcess sim({"--reader", "1=127.0.0.1:0"});
         QVERIFY2(sim.start(), qPrintable(sim.error()));
+        PanelLog log;
         Fixture f;
         f.network(1, 1, sim.port(1));
         START(f);
         QTRY_COMPARE(f.states, QList<State>{State(1, 1)});
         QCOMPARE(f.durum(1), 1);
         QCOMPARE(f.datalar->cihaztable.value("durum").toInt(), 1);
+        const QString cihaz = QStringLiteral("Cihaz1 (127.0.0.1:%1) ").arg(sim.port(1));
+        QStringList logged{cihaz + "bağlandı"};
+        QCOMPARE(log.lines(), logged);
 
         // Lost and reconnected within one check: nothing to report.
         int from = sim.count();
         sim.send("drop 1");
+        QVERIFY(sim.waitFor(ev(1, "disconnected"), from) >= 0);
+        QVERIFY(f.nextCycle(1));
         QVERIFY(sim.waitFor(ev(1, "connected"), from) >= 0);
-        const int cycles = f.kanal(1)->cycleCount();
-        QTRY_VERIFY(f.kanal(1)->cycleCount() >= cycles + 2);
         QCOMPARE(f.states.size(), 1);
+        logged << cihaz + "bağlantısı koptu" << cihaz + "yeniden bağlandı";
+        QCOMPARE(log.lines(), logged);
 
         // A row being edited is not refreshed under the user's hands; the database still changes.
         Dataset &grid = f.datalar->cihaztable;
         grid.edit();
         grid.setValue("cihazadi", "Yeni ad");
         sim.send("off 1");
-        QTRY_COMPARE(f.states, (QList<State>{State(1, 1), State(1, 2)}));
+        QVERIFY(sim.sync());
+        QVERIFY(f.nextCycle(1));
+        QCOMPARE(f.states, (QList<State>{State(1, 1), State(1, 2)}));
         QCOMPARE(f.durum(1), 2);
         QCOMPARE(grid.state(), Dataset::State::Edit);
         QCOMPARE(grid.value("cihazadi").toString(), QStringLiteral("Yeni ad"));
         grid.cancel();
+        // Tried again at every check, logged once.
+        QVERIFY(f.nextCycle(1));
+        logged << cihaz + "bağlantısı koptu" << cihaz + "bağlanamadı";
+        QCOMPARE(log.lines(), logged);
 
         sim.send("on 1");
-        QTRY_COMPARE(f.states, (QList<State>{State(1, 1), State(1, 2), State(1, 1)}));
+        QVERIFY(sim.sync());
+        QVERIFY(f.nextCycle(1));
+        QCOMPARE(f.states, (QList<State>{State(1, 1), State(1, 2), State(1, 1)}));
         QCOMPARE(f.durum(1), 1);
         QTRY_COMPARE(f.datalar->cihaztable.value("durum").toInt(), 1);
         QVERIFY(f.errors.isEmpty());
+        logged << cihaz + "yeniden bağlandı";
+        QCOMPARE(log.lines(), logged);
+
+        f.t.exec("drop table cihazlar");
+        sim.send("off 1");
+        QVERIFY(sim.sync());
+        QVERIFY(f.nextCycle(1));
+        QCOMPARE(f.errors.size(), 1);
+        QCOMPARE(f.states.size(), 3);
+        const QStringList last = log.lines().mid(logged.size());
+        QCOMPARE(last.size(), 3);
+        QVERIFY2(last[2].startsWith("Cihaz1 durumu (2) veritabanına yazılamadı: ") &&
+                     last[2].contains("cihazlar"),
+                 qPrintable(last[2]));
     }
 
     void inactiveRowIsReportedOnceAsNotConnected()
@@ -189,7 +323,8 @@ private slots:
         f.network(1, 0, sim.port(1));
         f.network(2, 1, sim.port(2));
         START(f);
-        QTRY_VERIFY(f.kanal(1)->cycleCount() >= 3);
+        QVERIFY(f.nextCycle(1));
+        QVERIFY(f.nextCycle(1));
         QTRY_COMPARE(f.statesOf(2), QList<State>{State(2, 1)});
         QCOMPARE(f.statesOf(1), QList<State>{State(1, 2)});
         QCOMPARE(f.durum(1), 2);
@@ -198,8 +333,9 @@ private slots:
         QVERIFY(!f.kanal(1)->isConnected());
     }
 
-    // Stopping is seen in the middle of the ten-second pause; the link is shut down or
-    // disconnected as the setting says; no state is reported after the stop.
+    // Stopping is seen in the middle of the ten-second pause (which never ends here: the clock
+    // stands still); the link is shut down or disconnected as the setting says; no state is
+    // reported after the stop.
     void stopsInOrder_data()
     {
         QTest::addColumn<bool>("shutDown");
@@ -215,7 +351,7 @@ private slots:
         f.network(1, 1, sim.port(1));
         f.network(2, 0, sim.port(2));
         f.setting("Ayarlar", "CihazlariKapat", shutDown ? "1" : "0");
-        START(f, 10);
+        START(f);
         QTRY_COMPARE(f.states.size(), 2);
         QCOMPARE(f.statesOf(1), QList<State>{State(1, 1)});
         QVERIFY(f.link->allFinished());
@@ -223,8 +359,7 @@ private slots:
         const int from = sim.count();
         f.link->CihazlariKapa();
         QVERIFY(!f.link->allFinished());
-        // Well inside the pause of 9.5 s that the threads are in.
-        QTRY_VERIFY_WITH_TIMEOUT(f.link->allFinished(), 4000);
+        QTRY_VERIFY(f.link->allFinished());
         QCOMPARE(f.closed.size(), 2);
         QVERIFY(sim.waitFor(ev(1, "disconnected"), from) >= 0);
         QCOMPARE(sim.find(ev(1, "shutdown"), from) >= 0, shutDown);
@@ -246,7 +381,7 @@ private slots:
         QVERIFY2(sim.start(), qPrintable(sim.error()));
         Fixture f;
         f.network(1, 1, sim.port(1));
-        START(f, 10);
+        START(f);
         QTRY_COMPARE(f.states.size(), 1);
         const std::weak_ptr<TCZKEM> old = f.link->reader("Cihaz1");
         int from = sim.count();
@@ -284,6 +419,7 @@ private slots:
         sim.send("noise 1 " + bytes);
         from = sim.waitFor(ev(1, "disconnected"), from);
         QVERIFY(from >= 0);
+        QVERIFY(f.nextCycle(1));
         QVERIFY(sim.waitFor(ev(1, "registered"), from) >= 0);
         sim.send("card 1 11");
         sim.send("card 2 22");
@@ -432,6 +568,48 @@ private slots:
         QTRY_COMPARE(f.replies, (QList<int>{device, 9}));
         QVERIFY(sim.sync());
         QCOMPARE(sim.count(), before + 1); // the pong only
+    }
+
+    // A thread that has not ended within the limit holds the window up no longer: it is named on
+    // the log and left to end on its own, and then goes with the component it used.
+    void threadsThatDoNotStopAreNamedAndLeftToEnd_data()
+    {
+        QTest::addColumn<bool>("greets");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("connection thread in a connect")
+            << false << "Cihaz1 \\(127\\.0\\.0\\.1:\\d+\\): bağlantı";
+        QTest::newRow("reply thread in a call") << true << "Cihaz1: yanıt";
+    }
+    void threadsThatDoNotStopAreNamedAndLeftToEnd()
+    {
+        QFETCH(bool, greets);
+        QFETCH(QString, logged);
+        MuteReader reader(greets);
+        Fixture f;
+        f.network(1, 1, reader.port());
+        REQUIRE_DB(f.t);
+        f.ini->reload();
+        f.datalar = std::make_unique<Tdatalar>(Program::Panel, f.ini.get(), &f.clock);
+        QVERIFY(f.datalar->baglantikur());
+        f.link = std::make_unique<PanelLink>(f.datalar.get());
+        f.link->setReaderTimeouts({2000, 2000, 1000});
+        f.link->setStopLimit(100);
+        f.link->CihazlaraBaglan();
+        if (greets) {
+            QTRY_COMPARE(f.kanal(1)->cycleCount(), 1);
+            QVERIFY(f.kanal(1)->isConnected());
+            f.link->Cihazagonder(1, 1, 5, "00042", "Ali Veli");
+            QTRY_VERIFY(reader.requests.contains(wire::OpDoorRelease));
+        } else {
+            QTRY_VERIFY(reader.requests.contains(wire::OpHello));
+        }
+        const std::weak_ptr<TCZKEM> component = f.link->reader("Cihaz1");
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("^" + logged + " iş parçacığı 100 ms içinde durmadı; "));
+        f.link.reset();
+        QVERIFY(!component.expired());
+        // The call's time-out ends it; its thread object and the component are then released.
+        QTRY_VERIFY_WITH_TIMEOUT(component.expired(), 10000);
     }
 };
 

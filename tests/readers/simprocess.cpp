@@ -1,12 +1,18 @@
 #include "simprocess.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QTest>
 
-SimProcess::SimProcess(const QStringList &arguments)
+SimProcess::SimProcess(const QStringList &arguments) : SimProcess(QStringLiteral(READER_SIM_PATH), arguments)
 {
-    m_process.setProgram(QStringLiteral(READER_SIM_PATH));
+}
+
+SimProcess::SimProcess(const QString &program, const QStringList &arguments)
+{
+    m_process.setProgram(program);
     m_process.setArguments(arguments);
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     connect(&m_process, &QProcess::readyReadStandardOutput, this, [this] { readLines(); });
@@ -28,11 +34,11 @@ bool SimProcess::start()
 {
     m_process.start();
     if (!m_process.waitForStarted(10000)) {
-        m_error = QStringLiteral("reader-sim did not start: ") + m_process.errorString();
+        m_error = m_process.program() + QStringLiteral(" did not start: ") + m_process.errorString();
         return false;
     }
     if (waitFor({{"event", "ready"}}) < 0) {
-        m_error = QStringLiteral("reader-sim not ready: ") + dump();
+        m_error = m_process.program() + QStringLiteral(" not ready: ") + dump();
         return false;
     }
     return true;
@@ -100,6 +106,11 @@ PtyPair::PtyPair()
 
 PtyPair::~PtyPair()
 {
+    stop();
+}
+
+void PtyPair::stop()
+{
     if (m_socat.state() != QProcess::NotRunning) {
         m_socat.terminate();
         if (!m_socat.waitForFinished(5000)) {
@@ -107,6 +118,11 @@ PtyPair::~PtyPair()
             m_socat.waitForFinished(5000);
         }
     }
+    for (const QString &name :
+         m_dir.isValid()
+             ? QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+             : QStringList())
+        QFile::remove(m_dir.filePath(name));
 }
 
 bool PtyPair::start(const QString &a, const QString &b)

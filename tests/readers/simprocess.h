@@ -17,7 +17,10 @@ inline QJsonObject ev(int device, const char *event)
 class SimProcess : public QObject
 {
 public:
+    // The SDK reader simulator with these arguments.
     explicit SimProcess(const QStringList &arguments);
+    // Another simulator program (a serial line simulator) that prints the same kind of lines.
+    SimProcess(const QString &program, const QStringList &arguments);
     ~SimProcess() override;
 
     // Starts it and waits for {"event":"ready"}; false with the reason in error().
@@ -56,6 +59,9 @@ public:
     ~PtyPair();
     // Makes the pair with the link names `a` and `b` in folder(); false with the reason.
     bool start(const QString &a = QStringLiteral("a"), const QString &b = QStringLiteral("b"));
+    // Ends socat: both pseudo-terminals disappear (as a pulled adapter does); start() makes a new
+    // pair under the same names.
+    void stop();
     QString error() const { return m_error; }
     QString folder() const { return m_dir.path(); }
     QString path(const QString &name) const { return m_dir.filePath(name); }

@@ -12,12 +12,22 @@ namespace
 QAtomicInt counter;
 }
 
+QString TestDatabase::serverIniPath()
+{
+    const QString path = qEnvironmentVariable("YEMEKHANE_TEST_INI");
+    return path.isEmpty() ? QStringLiteral(YEMEKHANE_DEFAULT_TEST_INI) : path;
+}
+
 ConnectionSettings TestDatabase::serverSettings()
 {
-    QString path = qEnvironmentVariable("YEMEKHANE_TEST_INI");
-    if (path.isEmpty()) path = QStringLiteral(YEMEKHANE_BINARY_DIR "/test-home/dodorodir.ini");
-    IniFile ini(path);
+    IniFile ini(serverIniPath());
     return ConnectionSettings::fromIni(ini, Program::Manager);
+}
+
+QString TestDatabase::engine()
+{
+    const QString e = qEnvironmentVariable("YEMEKHANE_TEST_ENGINE");
+    return e.isEmpty() ? QStringLiteral("MyISAM") : e;
 }
 
 QString TestDatabase::sourcePath(const QString &relative)
@@ -28,8 +38,12 @@ QString TestDatabase::sourcePath(const QString &relative)
 TestDatabase::TestDatabase(Schema schema)
 {
     m_settings = serverSettings();
-    if (!QFile::exists(qEnvironmentVariable("YEMEKHANE_TEST_INI")) &&
-        !QFile::exists(QStringLiteral(YEMEKHANE_BINARY_DIR "/test-home/dodorodir.ini"))) {
+    m_settings.engineSetting = engine();
+    if (tableEngine(engine()).isEmpty()) {
+        m_error = QStringLiteral("YEMEKHANE_TEST_ENGINE=%1 is neither MyISAM nor InnoDB").arg(engine());
+        return;
+    }
+    if (!QFile::exists(serverIniPath())) {
         m_error = QStringLiteral("no test server settings; run scripts/test");
         return;
     }
@@ -49,7 +63,7 @@ TestDatabase::TestDatabase(Schema schema)
         execSql(m_db, QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4 COLLATE utf8mb4_turkish_ci")
                           .arg(m_name));
         execSql(m_db, QStringLiteral("USE `%1`").arg(m_name));
-        if (schema == Base) runFile(sourcePath(QStringLiteral("sql/schema.sql")));
+        if (schema == Base) createBaseTables(m_db, engine());
     } catch (const SqlError &e) {
         m_error = QString::fromUtf8(e.what());
         return;
@@ -62,6 +76,7 @@ TestDatabase::TestDatabase(Schema schema)
     ini.writeString(QStringLiteral("login"), QStringLiteral("user"), m_settings.user);
     ini.writeString(QStringLiteral("login"), QStringLiteral("password"), m_settings.password);
     ini.writeString(QStringLiteral("login"), QStringLiteral("database"), m_name);
+    ini.writeString(QStringLiteral("login"), QStringLiteral("engine"), engine());
     qputenv("YEMEKHANE_HOME", m_home.path().toLocal8Bit());
     m_ok = true;
 }

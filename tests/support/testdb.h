@@ -7,7 +7,8 @@
 #include <QTemporaryDir>
 
 // A fresh database of its own on the private test server, dropped again at the end, with a
-// program folder holding a settings file that points at it. A missing server fails the test
+// program folder holding a settings file that points at it. Its tables and the settings' `engine`
+// follow engine(). A missing server fails the test
 // loudly (QFAIL through the constructor's caller checking ok()).
 class TestDatabase
 {
@@ -40,6 +41,10 @@ public:
 
     // Settings of the private server itself (from the file scripts/test writes).
     static ConnectionSettings serverSettings();
+    static QString serverIniPath();
+    // The engine the test databases are made with: $YEMEKHANE_TEST_ENGINE (MyISAM or InnoDB; the
+    // test suite registers each database test once per engine), MyISAM when it is not set.
+    static QString engine();
     // Path of a file of the source tree.
     static QString sourcePath(const QString &relative);
 

@@ -53,6 +53,42 @@ private slots:
         QCOMPARE(r.lines[0]["failed"].toArray(), QJsonArray());
     }
 
+    // A new site: the database and the base tables with the engine of the settings; a second run
+    // creates nothing; the upgrade then finds every table it alters.
+    void createMakesANewSitesTablesWithTheEngineOfTheSettings()
+    {
+        TestDatabase server(TestDatabase::Empty);
+        REQUIRE_DB(server);
+        const QString name = server.name() + "_yeni";
+        IniFile(server.iniPath()).writeString("login", "database", name);
+        Run r = cli({"create", "--ini", server.iniPath()});
+        server.exec("USE `" + name + "`"); // the test's connection looks at the new database
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.lines[0]["database"].toString(), name);
+        QCOMPARE(r.lines[0]["engine"].toString(), TestDatabase::engine());
+        QVERIFY(r.lines[0]["created"].toArray().contains("personel_kartlari"));
+        QCOMPARE(server
+                     .scalar("select default_collation_name from information_schema.SCHEMATA where "
+                             "schema_name=database()")
+                     .toString(),
+                 QStringLiteral("utf8mb4_turkish_ci"));
+        QCOMPARE(server
+                     .scalar("select count(*) from information_schema.TABLES where TABLE_SCHEMA=database() "
+                             "and ENGINE<>?",
+                             {TestDatabase::engine()})
+                     .toInt(),
+                 0);
+        const int tables = int(r.lines[0]["created"].toArray().size());
+        QCOMPARE(server.scalar("select count(*) from information_schema.TABLES where TABLE_SCHEMA=database()")
+                     .toInt(),
+                 tables);
+        r = cli({"create", "--ini", server.iniPath()});
+        QCOMPARE(r.lines[0]["created"].toArray(), QJsonArray());
+        r = cli({"upgrade", "--ini", server.iniPath()});
+        QCOMPARE(r.lines[0]["failed"].toArray(), QJsonArray());
+        server.exec("DROP DATABASE `" + name + "`");
+    }
+
     void upgradeListsTheStatementsTheServerRefusedAndGoesOn()
     {
         TestDatabase t;
@@ -80,6 +116,7 @@ private slots:
         QTest::newRow("missing settings file")
             << QStringList{"upgrade", "--ini", "/nonexistent/x.ini"} << false;
         QTest::newRow("unreachable server") << QStringList{"upgrade", "--ini", "INI"} << true;
+        QTest::newRow("create, unreachable server") << QStringList{"create", "--ini", "INI"} << true;
     }
     void errorsAreJsonWithNonZeroExit()
     {

@@ -4,32 +4,66 @@
 #include "datalar.h"
 #include "inifile.h"
 #include "kartkontrol.h"
+#include "output.h"
+#include "serve.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
+#include <QSqlQuery>
 #include <QTextStream>
-#include <cstdio>
 
 namespace {
 
-void printJson(const QJsonObject &o)
+const char *const usage =
+    "usage: yemekhane-cli create --ini PATH\n"
+    "       yemekhane-cli upgrade --ini PATH\n"
+    "       yemekhane-cli decide --ini PATH [--program manager|panel] [--family N] [--dry-run]\n"
+    "       yemekhane-cli serve --family 1|2 --ini PATH";
+
+QStringList tablesOf(const QSqlDatabase &db)
 {
-    std::fputs(QJsonDocument(o).toJson(QJsonDocument::Compact).constData(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    QStringList tables;
+    QSqlQuery q = execSql(db, QStringLiteral("select TABLE_NAME from information_schema.TABLES where "
+                                             "TABLE_SCHEMA = database() order by TABLE_NAME"));
+    while (q.next())
+        tables << q.value(0).toString();
+    return tables;
 }
 
-int fail(const QString &message)
+// A new site's database: the database of the settings (when missing) and the base tables that
+// are missing, with the engine of the settings. The schema upgrade does the rest.
+int create(const QString &iniPath)
 {
-    printJson(QJsonObject{{QStringLiteral("error"), message}});
-    return 1;
+    IniFile ini(iniPath);
+    ConnectionSettings settings = ConnectionSettings::fromIni(ini, Program::Manager);
+    const QString database = settings.database;
+    settings.database.clear();
+    QSqlDatabase db;
+    QString error;
+    if (!openConnection(db, settings, QStringLiteral("create"), &error))
+        return fail(QStringLiteral("cannot connect to the database server: ") + error);
+    QJsonArray created;
+    try {
+        QString name = database;
+        name.replace(u'`', QLatin1String("``"));
+        execSql(db, QStringLiteral("CREATE DATABASE IF NOT EXISTS `%1` CHARACTER SET utf8mb4 COLLATE "
+                                   "utf8mb4_turkish_ci")
+                        .arg(name));
+        execSql(db, QStringLiteral("USE `%1`").arg(name));
+        const QStringList before = tablesOf(db);
+        createBaseTables(db, settings.engine());
+        for (const QString &table : tablesOf(db))
+            if (!before.contains(table)) created.append(table);
+    } catch (const SqlError &e) {
+        return fail(QString::fromUtf8(e.what()));
+    }
+    printJson(QJsonObject{{QStringLiteral("database"), database},
+                          {QStringLiteral("engine"), settings.engine()},
+                          {QStringLiteral("created"), created}});
+    return 0;
 }
-
-const char *const usage = "usage: yemekhane-cli upgrade --ini PATH\n"
-                          "       yemekhane-cli decide --ini PATH [--program manager|panel] [--family N] [--dry-run]";
 
 // Connects as the management program does (schema upgrade, first user of an empty `users`
 // table), without emptying the movement list.
@@ -59,31 +93,6 @@ int upgrade(const QString &iniPath)
                           {QStringLiteral("version"), datalar.storedVersion()},
                           {QStringLiteral("failed"), failed}});
     return 0;
-}
-
-QJsonObject decisionJson(const Decision &k, bool recorded)
-{
-    QJsonArray checks;
-    for (const Check &c : k.checks)
-        checks.append(QJsonObject{{QStringLiteral("check"), QString::fromLatin1(c.name)},
-                                  {QStringLiteral("passed"), c.passed},
-                                  {QStringLiteral("detail"), c.detail}});
-    return QJsonObject{
-        {QStringLiteral("verdict"), k.gecisdurum},
-        {QStringLiteral("reason"), k.durummesaj},
-        {QStringLiteral("reason_text"), durummesajmetni(k.durummesaj)},
-        {QStringLiteral("period"), k.ogun_id},
-        {QStringLiteral("kalan"), k.kalan},
-        {QStringLiteral("card"), k.kartno},
-        {QStringLiteral("name"), k.isim},
-        {QStringLiteral("holder_id"), k.personelId},
-        {QStringLiteral("device"), k.cihaz},
-        {QStringLiteral("outcome"), outcomeName(k.outcome)},
-        {QStringLiteral("date"), k.date.toString(Qt::ISODate)},
-        {QStringLiteral("time"), k.time.toString(QStringLiteral("HH:mm:ss"))},
-        {QStringLiteral("recorded"), recorded},
-        {QStringLiteral("checks"), checks},
-    };
 }
 
 // Decides the cards of standard input ("CARD DEVICE [YYYY-MM-DD HH:MM:SS]" per line) with the
@@ -123,7 +132,7 @@ int decideCards(const QString &iniPath, Program program, int family, bool dryRun
         }
         clock.set(moment);
         try {
-            const Decision k = kararver(datalar, parts[0], device);
+            Decision k = kararver(datalar, parts[0], device);
             if (k.suppressed()) {
                 printJson(QJsonObject{{QStringLiteral("suppressed"), true}});
                 continue;
@@ -148,6 +157,8 @@ int main(int argc, char **argv)
     if (args.isEmpty())
         return fail(QString::fromLatin1(usage));
     const QString command = args.takeFirst();
+    if (command == QLatin1String("serve"))
+        return serve(args);
     QString iniPath;
     Program program = Program::Manager;
     int family = -1;
@@ -177,6 +188,7 @@ int main(int argc, char **argv)
         return fail(QStringLiteral("--ini PATH is required"));
     if (!QFileInfo::exists(iniPath))
         return fail(QStringLiteral("settings file not found: ") + iniPath);
+    if (command == QLatin1String("create")) return create(iniPath);
     if (command == QLatin1String("upgrade"))
         return upgrade(iniPath);
     if (decide)

@@ -1,13 +1,12 @@
 // reader-sim: simulated SDK readers for people and tests. See README.md ("Reader simulator").
 
+#include "simcommon.h"
 #include "simreader.h"
 
 #include <QCoreApplication>
 #include <QMap>
 #include <QRegularExpression>
-#include <QSocketNotifier>
 #include <cstdio>
-#include <unistd.h>
 
 namespace
 {
@@ -29,7 +28,7 @@ const char usage[] =
 
 void error(const QString &message)
 {
-    printEvent({{QStringLiteral("event"), QStringLiteral("error")}, {QStringLiteral("message"), message}});
+    printError(message);
 }
 
 class Simulator
@@ -144,24 +143,7 @@ int main(int argc, char **argv)
         }
     }
 
-    QByteArray pending;
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
-        char buffer[4096];
-        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (n <= 0) { // end of input: nobody is left to drive the readers
-            input.setEnabled(false);
-            QCoreApplication::quit();
-            return;
-        }
-        pending.append(buffer, n);
-        qsizetype nl;
-        while ((nl = pending.indexOf('\n')) >= 0) {
-            const QString line = QString::fromUtf8(pending.left(nl));
-            pending.remove(0, nl + 1);
-            sim.command(line);
-        }
-    });
+    CommandInput input([&sim](const QString &line) { sim.command(line); });
     printEvent({{QStringLiteral("event"), QStringLiteral("ready")}});
     const int rc = app.exec();
     return rc;

@@ -1,5 +1,6 @@
 #include "simreader.h"
 
+#include "simcommon.h"
 #include "tczkem.h"
 
 #include <QJsonArray>
@@ -8,13 +9,6 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <cstdio>
-
-void printEvent(const QJsonObject &object)
-{
-    const QByteArray line = QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
-    std::fwrite(line.constData(), 1, std::size_t(line.size()), stdout);
-    std::fflush(stdout);
-}
 
 bool parseReaderOptions(const QString &spec, bool serial, ReaderOptions *o, QString *error)
 {

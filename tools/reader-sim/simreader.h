@@ -14,9 +14,6 @@ class QSerialPort;
 class QTcpServer;
 class QTcpSocket;
 
-// Writes one JSON object as one line on standard output, at once.
-void printEvent(const QJsonObject &object);
-
 struct ReaderOptions {
     int device = 0;
     bool serial = false;

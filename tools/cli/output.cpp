@@ -1,0 +1,45 @@
+#include "output.h"
+
+#include "kartkontrol.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <cstdio>
+
+void printJson(const QJsonObject &o)
+{
+    std::fputs(QJsonDocument(o).toJson(QJsonDocument::Compact).constData(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+int fail(const QString &message)
+{
+    printJson(QJsonObject{{QStringLiteral("error"), message}});
+    return 1;
+}
+
+QJsonObject decisionJson(const Decision &k, bool recorded)
+{
+    QJsonArray checks;
+    for (const Check &c : k.checks)
+        checks.append(QJsonObject{{QStringLiteral("check"), QString::fromLatin1(c.name)},
+                                  {QStringLiteral("passed"), c.passed},
+                                  {QStringLiteral("detail"), c.detail}});
+    return QJsonObject{
+        {QStringLiteral("verdict"), k.gecisdurum},
+        {QStringLiteral("reason"), k.durummesaj},
+        {QStringLiteral("reason_text"), durummesajmetni(k.durummesaj)},
+        {QStringLiteral("period"), k.ogun_id},
+        {QStringLiteral("kalan"), k.kalan},
+        {QStringLiteral("card"), k.kartno},
+        {QStringLiteral("name"), k.isim},
+        {QStringLiteral("holder_id"), k.personelId},
+        {QStringLiteral("device"), k.cihaz},
+        {QStringLiteral("outcome"), outcomeName(k.outcome)},
+        {QStringLiteral("date"), k.date.toString(Qt::ISODate)},
+        {QStringLiteral("time"), k.time.toString(QStringLiteral("HH:mm:ss"))},
+        {QStringLiteral("recorded"), recorded},
+        {QStringLiteral("checks"), checks},
+    };
+}
