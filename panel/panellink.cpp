@@ -207,16 +207,10 @@ void PanelLink::UpdateState(int cihazno, bool connected)
 
 void PanelLink::AttTransaction(int cihazno, int EnrollNumber)
 {
-    const QString kart =
-        EnrollNumber < 0 ? QStringLiteral("?????") : sayibicimle(5, 0, 1, true, EnrollNumber);
-    emit kartOkundu(cihazno, kart);
+    emit kartOkundu(cihazno, sdkKartMetni(EnrollNumber));
 }
 
 void PanelLink::AttTransactionEx(int cihazno, const QString &EnrollNumber)
 {
-    bool ok = false;
-    const qlonglong n = EnrollNumber.toLongLong(&ok);
-    // The same text as sayibicimle gives for the plain event, kept exact for numbers beyond 32 bits.
-    const QString kart = !ok || n < 0 ? QStringLiteral("?????") : sabitgenislik(5, n);
-    emit kartOkundu(cihazno, kart);
+    emit kartOkundu(cihazno, sdkKartMetni(EnrollNumber));
 }

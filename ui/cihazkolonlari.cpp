@@ -7,24 +7,34 @@
 
 namespace {
 
-const QHash<QString, QString> &captions()
+using Pencere = CihazKolonlari::Pencere;
+
+QString caption(Pencere pencere, const QString &field)
 {
-    static const QHash<QString, QString> c{
+    static const QHash<QString, QString> common{
         {QStringLiteral("aktif"), QStringLiteral("Aktif")},
-        {QStringLiteral("cihazno"), QStringLiteral("Cz.No")},
         {QStringLiteral("cihazadi"), QStringLiteral("Cihaz Adı")},
-        {QStringLiteral("baglantitipi"), QStringLiteral("Bağlan.Tipi")},
         {QStringLiteral("makineno"), QStringLiteral("Mk.No")},
-        {QStringLiteral("portno"), QStringLiteral("Port")},
         {QStringLiteral("baudrate"), QStringLiteral("Baudrate")},
         {QStringLiteral("ipadres"), QStringLiteral("IP Adres")},
         {QStringLiteral("ipport"), QStringLiteral("IP Port")},
         {QStringLiteral("durum"), QStringLiteral("Durum")},
     };
-    return c;
+    static const QHash<QString, QString> panel{
+        {QStringLiteral("cihazno"), QStringLiteral("Cz.No")},
+        {QStringLiteral("baglantitipi"), QStringLiteral("Bağlan.Tipi")},
+        {QStringLiteral("portno"), QStringLiteral("Port")},
+    };
+    static const QHash<QString, QString> kapiAyar{
+        {QStringLiteral("cihazno"), QStringLiteral("Cihaz No")},
+        {QStringLiteral("baglantitipi"), QStringLiteral("Bağlantı Tipi")},
+        {QStringLiteral("portno"), QStringLiteral("Port No")},
+    };
+    const QHash<QString, QString> &own = pencere == Pencere::Panel ? panel : kapiAyar;
+    return own.value(field, common.value(field, field));
 }
 
-const QHash<QString, ValueList> &valueLists()
+const ValueList *valueList(Pencere pencere, const QString &field)
 {
     static const QHash<QString, ValueList> v{
         {QStringLiteral("baglantitipi"), ValueList{{1, QStringLiteral("Ethernet")}, {2, QStringLiteral("Comm Port")}}},
@@ -37,21 +47,34 @@ const QHash<QString, ValueList> &valueLists()
                    {3, QStringLiteral("38400")},
                    {4, QStringLiteral("57600")},
                    {5, QStringLiteral("115200")}}},
-        {QStringLiteral("durum"),
-         ValueList{{1, QStringLiteral("Bağlantı Kuruldu")}, {2, QStringLiteral("Bağ. Kurulamadı")}}},
     };
-    return v;
+    static const ValueList panelDurum{{1, QStringLiteral("Bağlantı Kuruldu")}, {2, QStringLiteral("Bağ. Kurulamadı")}};
+    static const ValueList kapiDurum{{1, QStringLiteral("Bağlantı Kuruldu")},
+                                     {2, QStringLiteral("Bağlantı Kurulamadı")}};
+    if (field == QLatin1String("durum")) return pencere == Pencere::Panel ? &panelDurum : &kapiDurum;
+    const auto it = v.constFind(field);
+    return it == v.cend() ? nullptr : &it.value();
 }
 
 } // namespace
 
-const QStringList &CihazKolonlari::shownFields()
+CihazKolonlari::CihazKolonlari(Pencere pencere, QObject *parent) : QIdentityProxyModel(parent), m_pencere(pencere)
 {
-    static const QStringList f{QStringLiteral("aktif"),    QStringLiteral("cihazno"), QStringLiteral("cihazadi"),
-                               QStringLiteral("baglantitipi"), QStringLiteral("makineno"), QStringLiteral("portno"),
-                               QStringLiteral("baudrate"), QStringLiteral("ipadres"), QStringLiteral("ipport"),
-                               QStringLiteral("durum")};
-    return f;
+}
+
+const QStringList &CihazKolonlari::shownFields() const
+{
+    static const QStringList panel{QStringLiteral("aktif"),    QStringLiteral("cihazno"), QStringLiteral("cihazadi"),
+                                   QStringLiteral("baglantitipi"), QStringLiteral("makineno"), QStringLiteral("portno"),
+                                   QStringLiteral("baudrate"), QStringLiteral("ipadres"), QStringLiteral("ipport"),
+                                   QStringLiteral("durum")};
+    // The door window keeps the device number out of sight: the window gives it.
+    static const QStringList kapiAyar{QStringLiteral("aktif"),   QStringLiteral("cihazadi"),
+                                      QStringLiteral("baglantitipi"), QStringLiteral("makineno"),
+                                      QStringLiteral("portno"),  QStringLiteral("baudrate"),
+                                      QStringLiteral("ipadres"), QStringLiteral("ipport"),
+                                      QStringLiteral("durum")};
+    return m_pencere == Pencere::Panel ? panel : kapiAyar;
 }
 
 QString CihazKolonlari::field(int column) const
@@ -61,10 +84,7 @@ QString CihazKolonlari::field(int column) const
 
 QVariant CihazKolonlari::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
-        const QString f = field(section);
-        return captions().value(f, f);
-    }
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole) return caption(m_pencere, field(section));
     return QIdentityProxyModel::headerData(section, orientation, role);
 }
 
@@ -80,8 +100,8 @@ QVariant CihazKolonlari::data(const QModelIndex &index, int role) const
     }
     if (f == QLatin1String("durum") && role == Qt::DecorationRole)
         return durumIkonu(raw.toInt());
-    if (role == Qt::DisplayRole && valueLists().contains(f))
-        return valueLists().value(f).text(raw);
+    if (role == Qt::DisplayRole)
+        if (const ValueList *list = valueList(m_pencere, f)) return list->text(raw);
     return QIdentityProxyModel::data(index, role);
 }
 

@@ -2,16 +2,19 @@
 
 #include <QIdentityProxyModel>
 
-// The device grid's view of `cihazlar`: captions, value lists, the state icon, the "Aktif" check
-// box; every other cell edits the stored value.
+// The device grids' view of `cihazlar`: captions, value lists, the state icon, the "Aktif" check
+// box; every other cell edits the stored value. The panel's window and the management program's
+// door window differ in a few captions and the shown fields.
 class CihazKolonlari : public QIdentityProxyModel
 {
     Q_OBJECT
 public:
-    using QIdentityProxyModel::QIdentityProxyModel;
+    enum class Pencere { Panel, KapiAyar };
+
+    explicit CihazKolonlari(Pencere pencere = Pencere::Panel, QObject *parent = nullptr);
 
     // Fields in the order the grid shows them; the others are hidden.
-    static const QStringList &shownFields();
+    const QStringList &shownFields() const;
 
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -20,4 +23,6 @@ public:
 
 private:
     QString field(int column) const;
+
+    Pencere m_pencere;
 };
