@@ -137,6 +137,8 @@ QVariant DatasetColumns::data(const QModelIndex &index, int role) const
         return m_dataset->value(index.row(), c.field).toInt() == 1 ? Qt::Checked : Qt::Unchecked;
     case Qt::EditRole:
         return m_dataset->value(index.row(), c.field);
+    case Qt::DecorationRole:
+        return c.icon ? c.icon(m_dataset->value(index.row(), c.field)) : QVariant();
     case Qt::ForegroundRole:
         return c.textColour ? c.textColour(index.row()) : QVariant();
     case Qt::BackgroundRole:

@@ -31,6 +31,7 @@ public:
         Display display;      // empty: the value as it stands
         RowColour textColour; // empty or an invalid result: the grid's own colour
         Qt::Alignment alignment = {};
+        Display icon;         // empty: no icon beside the value
     };
 
     explicit DatasetColumns(QObject *parent = nullptr);

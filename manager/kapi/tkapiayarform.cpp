@@ -1,7 +1,8 @@
 #include "tkapiayarform.h"
 
-#include "cihazgrid.h"
+#include "cihazgridi.h"
 #include "datalar.h"
+#include "datasetgrid.h"
 #include "datasetnavigator.h"
 #include "sdkkapiayar.h"
 
@@ -20,8 +21,7 @@ TKapiAyarForm::TKapiAyarForm(Tdatalar &datalar, Dialogs &dialogs, QWidget *paren
     m_kapi->setPencere(this);
 
     auto *grup = new QGroupBox(QStringLiteral("Cihazlar"), this);
-    gridcihaz = new CihazGrid(datalar.cihaztable, CihazKolonlari::Pencere::KapiAyar, grup);
-    gridcihaz->setObjectName(QStringLiteral("gridcihaz"));
+    gridcihaz = cihazGridi(datalar.cihaztable, CihazGridi::KapiAyar, dialogs, grup);
     kapinav = new DatasetNavigator(dialogs, grup);
     kapinav->setObjectName(QStringLiteral("kapinav"));
     kapinav->setDataset(&datalar.cihaztable);

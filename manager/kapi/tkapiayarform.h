@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <functional>
 
-class CihazGrid;
+class DatasetGrid;
 class DatasetNavigator;
 class Dialogs;
 class SdkKapiAyar;
@@ -24,7 +24,7 @@ public:
     // for a user whose copy drives the readers (1).
     void setProgramYetkisi(std::function<int()> yetki) { m_yetki = std::move(yetki); }
 
-    CihazGrid *gridcihaz = nullptr;
+    DatasetGrid *gridcihaz = nullptr;
     DatasetNavigator *kapinav = nullptr;
     QPushButton *baglanbuton = nullptr;
     QPushButton *BitBtn1 = nullptr;

@@ -1,7 +1,8 @@
 #include "tpanelform.h"
 
-#include "cihazgrid.h"
+#include "cihazgridi.h"
 #include "datalar.h"
+#include "datasetgrid.h"
 #include "datasetnavigator.h"
 #include "dialogs.h"
 #include "panelprogram.h"
@@ -15,7 +16,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSystemTrayIcon>
-#include <QTableView>
 #include <QVBoxLayout>
 
 Tpanelform::Tpanelform(PanelProgram &program, Dialogs &dialogs, bool service, QWidget *parent)
@@ -26,7 +26,7 @@ Tpanelform::Tpanelform(PanelProgram &program, Dialogs &dialogs, bool service, QW
     setMinimumSize(450, 200);
     resize(980, 300);
 
-    m_grid = new CihazGrid(program.datalar().cihaztable, CihazKolonlari::Pencere::Panel, this);
+    m_grid = cihazGridi(program.datalar().cihaztable, CihazGridi::Panel, dialogs, this);
 
     m_navigator = new DatasetNavigator(dialogs, this);
     m_navigator->setDataset(&program.datalar().cihaztable);

@@ -1,5 +1,5 @@
-#include "cihazgrid.h"
 #include "datalar.h"
+#include "datasetgrid.h"
 #include "datasetnavigator.h"
 #include "dialogs.h"
 #include "inifile.h"
@@ -9,7 +9,7 @@
 #include "tkapiayarform.h"
 
 #include <QElapsedTimer>
-#include <QHeaderView>
+#include <QIcon>
 #include <QJsonArray>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -680,21 +680,19 @@ private slots:
         START(f);
         TKapiAyarForm form(*f.datalar, f.dialogs);
         QCOMPARE(form.windowTitle(), QStringLiteral("Kapı / Cihaz Ayarları"));
-        CihazGrid *grid = form.gridcihaz;
+        DatasetGrid *grid = form.gridcihaz;
         const Dataset &t = f.datalar->cihaztable;
         QStringList shown;
-        const QHeaderView *h = grid->horizontalHeader();
-        for (int v = 0; v < h->count(); ++v) {
-            const int logical = h->logicalIndex(v);
-            if (!grid->isColumnHidden(logical))
-                shown << grid->model()->headerData(logical, Qt::Horizontal).toString();
-        }
+        for (int c = 0; c < grid->model()->columnCount(); ++c)
+            shown << grid->model()->headerData(c, Qt::Horizontal).toString();
         QCOMPARE(shown, (QStringList{"Aktif", "Cihaz Adı", "Bağlantı Tipi", "Mk.No", "Port No", "Baudrate",
                                      "IP Adres", "IP Port", "Durum"}));
         f.t.exec("update cihazlar set durum = 2");
         f.datalar->cihaztable.refresh();
-        QCOMPARE(grid->model()->index(0, t.fieldIndex("durum")).data().toString(),
-                 QStringLiteral("Bağlantı Kurulamadı"));
+        const QModelIndex durum = grid->model()->index(0, grid->columns()->columnOf("durum"));
+        QCOMPARE(durum.data().toString(), QStringLiteral("Bağlantı Kurulamadı"));
+        QVERIFY(!durum.data(Qt::DecorationRole).value<QIcon>().isNull());
+        QVERIFY(!(durum.flags() & Qt::ItemIsEditable));
 
         form.kapinav->button(DatasetNavigator::Insert)->click();
         QCOMPARE(t.state(), Dataset::State::Insert);
