@@ -368,6 +368,28 @@ private slots:
         QTRY_COMPARE(f.datalar->cihaztable.value(0, "durum").toInt(), 1);
     }
 
+    // An active row that has no component (added behind the window's back) gets one at the next
+    // check and is connected with its events, as the navigator's insert would have made it; an
+    // inactive one is left alone.
+    void activeRowWithoutComponentGetsOne()
+    {
+        SimProcess sim({"--reader", "1=127.0.0.1:0", "--reader", "2=127.0.0.1:0"});
+        QVERIFY2(sim.start(), qPrintable(sim.error()));
+        Fixture f;
+        START(f);
+        f.kapi->cihazlarabaglan();
+        QVERIFY(f.kapi->bilesenAdlari().isEmpty());
+        f.network(1, 1, sim.port(1));
+        f.network(2, 0, sim.port(2));
+        f.at(121);
+        QTRY_COMPARE(f.results, QList<Result>{Result(1, 1)});
+        QCOMPARE(f.kapi->bilesenAdlari(), QStringList{"zkem1"});
+        QCOMPARE(f.kapi->sensorListesi().size(), 1);
+        QVERIFY(sim.waitFor({{"device", 1}, {"event", "registered"}, {"mask", 65535}}) >= 0);
+        QVERIFY(sim.sync());
+        QCOMPARE(sim.find(ev(2, "connected")), -1);
+    }
+
     // "Bağlan" on the selected row: the typed address counts; an existing component is used.
     void connectButton()
     {
