@@ -29,7 +29,7 @@ DatasetGrid *cihazGridi(Dataset &cihaztable, CihazGridi pencere, Dialogs &dialog
     columns->setDataset(&cihaztable);
     const auto add = [columns](const QString &caption, const char *field, Editor editor,
                                const ValueList &list = {}) {
-        DatasetColumns::Column c{caption, QString::fromLatin1(field), {}, {}, {}, {}};
+        DatasetColumns::Column c{caption, QString::fromLatin1(field), {}, {}, {}};
         if (!list.items().isEmpty()) c.display = DatasetColumns::valueList(list);
         const int at = columns->addColumn(c);
         if (editor == Editor::Choice)
@@ -48,9 +48,9 @@ DatasetGrid *cihazGridi(Dataset &cihaztable, CihazGridi pencere, Dialogs &dialog
     add(QStringLiteral("Baudrate"), "baudrate", Editor::Choice, baudrate);
     add(QStringLiteral("IP Adres"), "ipadres", Editor::Text);
     add(QStringLiteral("IP Port"), "ipport", Editor::Integer);
-    DatasetColumns::Column state{QStringLiteral("Durum"), QStringLiteral("durum"), DatasetColumns::valueList(durum),
-                                 {}, {}, [](const QVariant &v) { return QVariant(durumIkonu(v.toInt())); }};
-    const int durumSutunu = columns->addColumn(state);
+    const int durumSutunu =
+        columns->addColumn({QStringLiteral("Durum"), QStringLiteral("durum"), DatasetColumns::valueList(durum), {}, {}});
+    columns->setIcon(durumSutunu, [](const QVariant &v) { return QVariant(durumIkonu(v.toInt())); });
 
     auto *grid = new DatasetGrid(parent);
     grid->setObjectName(QStringLiteral("gridcihaz"));

@@ -31,7 +31,6 @@ public:
         Display display;      // empty: the value as it stands
         RowColour textColour; // empty or an invalid result: the grid's own colour
         Qt::Alignment alignment = {};
-        Display icon;         // empty: no icon beside the value
     };
 
     explicit DatasetColumns(QObject *parent = nullptr);
@@ -47,6 +46,8 @@ public:
     // opens (a list read from a dataset may have changed meanwhile).
     void setEditor(int column, Editor editor, std::function<ValueList()> choices = {});
     Editor editor(int column) const { return m_editors.value(column).editor; }
+    // Shows an icon made of the value beside it (a state column).
+    void setIcon(int column, Display icon);
     ValueList choices(int column) const;
     // A cell edit the dataset refused (the row stays in edit).
     std::function<void(const SqlError &)> onError;
@@ -73,5 +74,6 @@ private:
     QPointer<Dataset> m_dataset;
     QList<Column> m_columns;
     QList<Editing> m_editors;
+    QList<Display> m_icons;
     QColor m_even, m_odd;
 };

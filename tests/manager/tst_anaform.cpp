@@ -351,7 +351,9 @@ private slots:
         bool canConnect = false;
         run.onOtherWindow = [&](QDialog *d) {
             opened = d;
+            d->show(); // as a real exec shows it
             canConnect = kapi->baglanbuton->isEnabled();
+            d->hide();
             return int(QDialog::Accepted);
         };
         for (QAction *g : run.anaform()->komutGirdileri(Komut::KapiAyarlari))
