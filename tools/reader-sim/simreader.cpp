@@ -108,6 +108,9 @@ bool SimReader::start(QString *error)
 void SimReader::acceptLink()
 {
     while (QTcpSocket *incoming = m_server->nextPendingConnection()) {
+        // A program that closed its link and connected again at once: its close is on the old
+        // socket, not read yet. Reading it first ends that link, so the program is let in again.
+        if (m_socket) m_socket->waitForReadyRead(0);
         if (m_socket) {
             // A reader takes one link at a time: a second program is turned away, so that two
             // programs driving one reader show at once instead of stealing the link in turns.
