@@ -22,8 +22,9 @@ DatasetGrid *cihazGridi(Dataset &cihaztable, CihazGridi pencere, Dialogs &dialog
                                     {3, QStringLiteral("38400")},
                                     {4, QStringLiteral("57600")},
                                     {5, QStringLiteral("115200")}};
-    const ValueList durum{{1, QStringLiteral("Bağlantı Kuruldu")},
-                          {2, panel ? QStringLiteral("Bağ. Kurulamadı") : QStringLiteral("Bağlantı Kurulamadı")}};
+    const ValueList durum{
+        {1, QStringLiteral("Bağlantı Kuruldu")},
+        {2, panel ? QStringLiteral("Bağ. Kurulamadı") : QStringLiteral("Bağlantı Kurulamadı")}};
 
     auto *columns = new DatasetColumns(parent);
     columns->setDataset(&cihaztable);
@@ -41,15 +42,15 @@ DatasetGrid *cihazGridi(Dataset &cihaztable, CihazGridi pencere, Dialogs &dialog
     add(QStringLiteral("Aktif"), "aktif", Editor::Check);
     if (panel) add(QStringLiteral("Cz.No"), "cihazno", Editor::Integer);
     add(QStringLiteral("Cihaz Adı"), "cihazadi", Editor::Text);
-    add(panel ? QStringLiteral("Bağlan.Tipi") : QStringLiteral("Bağlantı Tipi"), "baglantitipi", Editor::Choice,
-        baglantitipi);
+    add(panel ? QStringLiteral("Bağlan.Tipi") : QStringLiteral("Bağlantı Tipi"), "baglantitipi",
+        Editor::Choice, baglantitipi);
     add(QStringLiteral("Mk.No"), "makineno", Editor::Integer);
     add(panel ? QStringLiteral("Port") : QStringLiteral("Port No"), "portno", Editor::Choice, portno);
     add(QStringLiteral("Baudrate"), "baudrate", Editor::Choice, baudrate);
     add(QStringLiteral("IP Adres"), "ipadres", Editor::Text);
     add(QStringLiteral("IP Port"), "ipport", Editor::Integer);
-    const int durumSutunu =
-        columns->addColumn({QStringLiteral("Durum"), QStringLiteral("durum"), DatasetColumns::valueList(durum), {}, {}});
+    const int durumSutunu = columns->addColumn(
+        {QStringLiteral("Durum"), QStringLiteral("durum"), DatasetColumns::valueList(durum), {}, {}});
     columns->setIcon(durumSutunu, [](const QVariant &v) { return QVariant(durumIkonu(v.toInt())); });
 
     auto *grid = new DatasetGrid(parent);
@@ -65,6 +66,7 @@ DatasetGrid *cihazGridi(Dataset &cihaztable, CihazGridi pencere, Dialogs &dialog
     // A state change of a reader shows at once, its text fitting the column.
     QObject::connect(columns, &QAbstractItemModel::dataChanged, grid,
                      [grid, durumSutunu] { grid->resizeColumnToContents(durumSutunu); });
-    QObject::connect(columns, &QAbstractItemModel::modelReset, grid, [grid] { grid->resizeColumnsToContents(); });
+    QObject::connect(columns, &QAbstractItemModel::modelReset, grid,
+                     [grid] { grid->resizeColumnsToContents(); });
     return grid;
 }

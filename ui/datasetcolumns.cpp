@@ -145,7 +145,8 @@ QVariant DatasetColumns::data(const QModelIndex &index, int role) const
     case Qt::EditRole:
         return m_dataset->value(index.row(), c.field);
     case Qt::DecorationRole:
-        if (const Display &icon = m_icons.at(index.column())) return icon(m_dataset->value(index.row(), c.field));
+        if (const Display &icon = m_icons.at(index.column()))
+            return icon(m_dataset->value(index.row(), c.field));
         return QVariant();
     case Qt::ForegroundRole:
         return c.textColour ? c.textColour(index.row()) : QVariant();

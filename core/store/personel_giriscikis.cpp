@@ -61,7 +61,8 @@ SensorGecisi sonIzinliGecis(const QSqlDatabase &db, int cihaz)
 
 void sensorDurumYaz(const QSqlDatabase &db, qint64 id, int sensorDurum)
 {
-    execSql(db, QStringLiteral("update personel_giriscikis set SensorDurum = ? where id = ?"), {sensorDurum, id});
+    execSql(db, QStringLiteral("update personel_giriscikis set SensorDurum = ? where id = ?"),
+            {sensorDurum, id});
 }
 
 } // namespace store::personel_giriscikis

@@ -41,8 +41,10 @@ SdkKapiAyar::SdkKapiAyar(Tdatalar &datalar, Dialogs &dialogs, QObject *parent)
         if (gecici.sdkVersion(&surum)) m_sdkSurumNo = TCZKEM::versionNumber(surum);
     }
     if (const IniFile *ini = datalar.settings()) {
-        const QString liste = ini->readString(QStringLiteral("ayarlar"), QStringLiteral("KapiCihazlari"), QString());
-        const QStringList sayilar = liste.split(QRegularExpression(QStringLiteral("[,;\\s]+")), Qt::SkipEmptyParts);
+        const QString liste =
+            ini->readString(QStringLiteral("ayarlar"), QStringLiteral("KapiCihazlari"), QString());
+        const QStringList sayilar =
+            liste.split(QRegularExpression(QStringLiteral("[,;\\s]+")), Qt::SkipEmptyParts);
         m_hepsiSurulur = sayilar.isEmpty();
         for (const QString &s : sayilar) {
             int n = 0;
@@ -180,8 +182,8 @@ void SdkKapiAyar::kartOlayiniBagla(Okuyucu &o, const QString &surum)
         o.kartBaglantisi = connect(z, &TCZKEM::OnAttTransactionEx, this,
                                    [this, ad](const QString &enroll) { AttTransactionEx(ad, enroll); });
     else
-        o.kartBaglantisi =
-            connect(z, &TCZKEM::OnAttTransaction, this, [this, ad](int enroll) { AttTransaction(ad, enroll); });
+        o.kartBaglantisi = connect(z, &TCZKEM::OnAttTransaction, this,
+                                   [this, ad](int enroll) { AttTransaction(ad, enroll); });
     o.metinOlayi = metin;
     o.kartBagli = true;
 }
@@ -225,7 +227,8 @@ void SdkKapiAyar::baglan(int cihazno, const Hedef &h, Kaynak kaynak, bool sonDur
                 s.canli = true;
                 return s;
             }
-            s.bagli = h.seri ? z.connectSerial(h.portno, h.makineno, h.baud) : z.connectNet(h.adres, h.ipport);
+            s.bagli =
+                h.seri ? z.connectSerial(h.portno, h.makineno, h.baud) : z.connectNet(h.adres, h.ipport);
             if (s.bagli && kaydol) z.registerEvents(h.makineno, TumOlaylar);
             z.sdkVersion(&s.surum);
             return s;
@@ -271,7 +274,8 @@ void SdkKapiAyar::sorulariSor()
             m_pencere, QStringLiteral("Bağlantı Problemi"),
             QString::number(cihazno) + QStringLiteral(" nolu cihaza ") +
                 QString::number(m_datalar ? m_datalar->ayarlar.denemesayisi : 0) +
-                QStringLiteral(" defadır bağlantı kurulamıyor. Bağlantı kurulması için denemeye devam edilsin mi?"),
+                QStringLiteral(
+                    " defadır bağlantı kurulamıyor. Bağlantı kurulması için denemeye devam edilsin mi?"),
             Dialogs::Icon::Warning);
         m_soruAcik = false;
         if (!m_datalar) return;
@@ -406,7 +410,8 @@ void SdkKapiAyar::kapinavDelete()
     Tdatalar &d = *m_datalar;
     Dataset &t = d.cihaztable;
     if (!t.isOpen() || t.currentRow() < 0) return;
-    if (!m_dialogs.question(m_pencere, QString(), QStringLiteral("Bu cihazı silmek istediğinizden emin misiniz? "),
+    if (!m_dialogs.question(m_pencere, QString(),
+                            QStringLiteral("Bu cihazı silmek istediğinizden emin misiniz? "),
                             Dialogs::Icon::Warning))
         return;
     const int cihazno = t.value(QStringLiteral("cihazno")).toInt();
@@ -503,10 +508,11 @@ void SdkKapiAyar::cihazagonder(const Pass &pass)
         y.isim = h.value(row, QStringLiteral("isim")).toString();
         break;
     }
-    const YanitAyarlari ayarlar{d.ayarlar.tetiksuresi, d.ayarlar.izinlisesi & 0xFF, d.ayarlar.izinsizsesi & 0xFF,
-                                d.ayarlar.kontoryaz};
+    const YanitAyarlari ayarlar{d.ayarlar.tetiksuresi, d.ayarlar.izinlisesi & 0xFF,
+                                d.ayarlar.izinsizsesi & 0xFF, d.ayarlar.kontoryaz};
     const int cihazno = pass.cihaz;
-    it->second.isci->post([y, ayarlar](TCZKEM &z) { y.gonder(z, ayarlar); }, [this, cihazno] { emit yanitGonderildi(cihazno); });
+    it->second.isci->post([y, ayarlar](TCZKEM &z) { y.gonder(z, ayarlar); },
+                          [this, cihazno] { emit yanitGonderildi(cihazno); });
     if (pass.gecisdurum == 1) gecisBekle(cihazno);
 }
 
@@ -524,7 +530,8 @@ void SdkKapiAyar::gecisBekle(int cihazno)
     if (store::personel_kartlari::yemekTip(d.baglanti, g.personelId) == 1)
         store::personel_kartlari::kalankontorEkle(d.baglanti, g.personelId, 1);
     it->second.sensor.zaman = d.clock()->now();
-    if (d.GirisCikisTable.isOpen() && d.GirisCikisTable.state() == Dataset::State::Browse) d.GirisCikisTable.refresh();
+    if (d.GirisCikisTable.isOpen() && d.GirisCikisTable.state() == Dataset::State::Browse)
+        d.GirisCikisTable.refresh();
 }
 
 void SdkKapiAyar::KapiSensorKontrol(int tag, int EventType)

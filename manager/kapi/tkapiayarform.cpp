@@ -12,7 +12,8 @@
 #include <QVBoxLayout>
 
 TKapiAyarForm::TKapiAyarForm(Tdatalar &datalar, Dialogs &dialogs, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+    : QDialog(parent,
+              Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       m_kapi(new SdkKapiAyar(datalar, dialogs, this))
 {
     setObjectName(QStringLiteral("KapiAyarForm"));
