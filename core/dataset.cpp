@@ -588,12 +588,15 @@ void Dataset::post()
 void Dataset::cancel()
 {
     if (m_state == State::Insert) {
-        beginRemoveRows(QModelIndex(), m_insertRow, m_insertRow);
-        m_rows.remove(m_insertRow);
-        endRemoveRows();
+        // Out of insert state before the row goes: a grid that moves its current row while the
+        // row is taken out would otherwise have the unsaved row posted.
+        const int row = m_insertRow;
         m_insertRow = -1;
-        m_current = m_rows.isEmpty() ? -1 : std::min(m_current, int(m_rows.size()) - 1);
         setState(State::Browse);
+        beginRemoveRows(QModelIndex(), row, row);
+        m_rows.remove(row);
+        endRemoveRows();
+        m_current = m_rows.isEmpty() ? -1 : std::min(m_current, int(m_rows.size()) - 1);
         emit currentRowChanged(m_current);
     } else if (m_state == State::Edit) {
         setState(State::Browse);

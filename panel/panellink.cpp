@@ -244,20 +244,10 @@ void PanelLink::durumlariYaz()
 
 void PanelLink::AttTransaction(int cihazno, int EnrollNumber, qint64 beklemeMs)
 {
-    const QString kart =
-        EnrollNumber < 0 ? QStringLiteral("?????") : sayibicimle(5, 0, 1, true, EnrollNumber);
-    emit kartOkundu(cihazno, kart, beklemeMs);
+    emit kartOkundu(cihazno, sdkKartMetni(EnrollNumber), beklemeMs);
 }
 
 void PanelLink::AttTransactionEx(int cihazno, const QString &EnrollNumber, qint64 beklemeMs)
 {
-    // Digits only: a text with anything else in it (a NUL, a blank, a sign) is an unreadable card,
-    // not a number made of its first digits.
-    const bool rakam = !EnrollNumber.isEmpty() && std::all_of(EnrollNumber.cbegin(), EnrollNumber.cend(),
-                                                              [](QChar c) { return c >= u'0' && c <= u'9'; });
-    // The same text as sayibicimle gives for the plain event (the last five digits), for numbers of
-    // any length.
-    const QString kart =
-        rakam ? sabitgenislik(5, QStringView(EnrollNumber).right(5).toLongLong()) : QStringLiteral("?????");
-    emit kartOkundu(cihazno, kart, beklemeMs);
+    emit kartOkundu(cihazno, sdkKartMetni(EnrollNumber), beklemeMs);
 }

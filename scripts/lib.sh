@@ -16,6 +16,30 @@ ini_get() {
     if [ -n "$value" ]; then printf '%s\n' "$value"; else printf '%s\n' "$def"; fi
 }
 
+# ini_set FILE SECTION KEY VALUE: sets one key of a settings file (sections and keys compared
+# without case), adding the key or the section where missing; every other line stays as it is.
+ini_set() {
+    local file=$1 section=$2 key=$3 value=$4 tmp
+    tmp=$(mktemp "$file.XXXXXX")
+    awk -v S="$section" -v K="$key" -v v="$value" '
+        BEGIN { s = tolower(S); k = tolower(K) }
+        function add() { if (insec && !done) { print K "=" v; done = 1 } }
+        { line = $0; sub(/\r$/, "", line) }
+        line ~ /^[ \t]*\[.*\][ \t]*$/ {
+            add(); t = line; gsub(/^[ \t]*\[[ \t]*|[ \t]*\][ \t]*$/, "", t); insec = (tolower(t) == s)
+            if (insec) seen = 1
+            print; next
+        }
+        insec && !done && index(line, "=") > 0 {
+            name = substr(line, 1, index(line, "=") - 1); gsub(/^[ \t]+|[ \t]+$/, "", name)
+            if (tolower(name) == k) { print substr(line, 1, index(line, "=")) v; done = 1; next }
+        }
+        { print }
+        END { add(); if (!seen) { print "[" S "]"; print K "=" v } }' "$file" > "$tmp"
+    chmod --reference="$file" "$tmp"
+    mv "$tmp" "$file"
+}
+
 # free_port FROM: the first port from FROM on where nothing listens on 127.0.0.1.
 free_port() {
     local p=$1

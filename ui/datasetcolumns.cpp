@@ -47,6 +47,7 @@ int DatasetColumns::addColumn(const Column &column)
     beginInsertColumns(QModelIndex(), at, at);
     m_columns.append(column);
     m_editors.append(Editing());
+    m_icons.append(Display());
     endInsertColumns();
     return at;
 }
@@ -70,6 +71,12 @@ void DatasetColumns::setEditor(int column, Editor editor, std::function<ValueLis
 {
     if (column < 0 || column >= m_editors.size()) return;
     m_editors[column] = {editor, std::move(choices)};
+}
+
+void DatasetColumns::setIcon(int column, Display icon)
+{
+    if (column < 0 || column >= m_icons.size()) return;
+    m_icons[column] = std::move(icon);
 }
 
 ValueList DatasetColumns::choices(int column) const
@@ -137,6 +144,10 @@ QVariant DatasetColumns::data(const QModelIndex &index, int role) const
         return m_dataset->value(index.row(), c.field).toInt() == 1 ? Qt::Checked : Qt::Unchecked;
     case Qt::EditRole:
         return m_dataset->value(index.row(), c.field);
+    case Qt::DecorationRole:
+        if (const Display &icon = m_icons.at(index.column()))
+            return icon(m_dataset->value(index.row(), c.field));
+        return QVariant();
     case Qt::ForegroundRole:
         return c.textColour ? c.textColour(index.row()) : QVariant();
     case Qt::BackgroundRole:

@@ -46,6 +46,8 @@ public:
     // opens (a list read from a dataset may have changed meanwhile).
     void setEditor(int column, Editor editor, std::function<ValueList()> choices = {});
     Editor editor(int column) const { return m_editors.value(column).editor; }
+    // Shows an icon made of the value beside it (a state column).
+    void setIcon(int column, Display icon);
     ValueList choices(int column) const;
     // A cell edit the dataset refused (the row stays in edit).
     std::function<void(const SqlError &)> onError;
@@ -72,5 +74,6 @@ private:
     QPointer<Dataset> m_dataset;
     QList<Column> m_columns;
     QList<Editing> m_editors;
+    QList<Display> m_icons;
     QColor m_even, m_odd;
 };

@@ -96,9 +96,8 @@ void DatasetNavigator::run(Button b)
             break;
         case Delete:
             if (d->currentRow() < 0) break;
-            if (confirmDelete ? !confirmDelete()
-                              : m_confirmDelete && !m_dialogs.question(window(), QString(),
-                                                                       QStringLiteral("Kayıt silinsin mi?")))
+            if (m_confirmDelete &&
+                !m_dialogs.question(window(), QString(), QStringLiteral("Kayıt silinsin mi?")))
                 break;
             d->deleteCurrent();
             break;

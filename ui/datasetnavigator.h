@@ -43,8 +43,6 @@ public:
     QToolButton *button(Button b) const { return m_buttons.value(b); }
     // Ask before deleting a row.
     void setConfirmDelete(bool confirm) { m_confirmDelete = confirm; }
-    // A window's own question before deleting (true deletes); asked instead of the navigator's.
-    std::function<bool()> confirmDelete;
 
     // Runs a button's operation (what a click does).
     void run(Button b);

@@ -38,6 +38,37 @@ void durumYaz(const QSqlDatabase &db, int cihazno, int durum)
     execSql(db, QStringLiteral("update cihazlar set durum = ? where cihazno = ?"), {durum, cihazno});
 }
 
+QList<int> numaralar(const QSqlDatabase &db)
+{
+    QSqlQuery q = execSql(db, QStringLiteral("select cihazno from cihazlar order by cihazno"));
+    QList<int> l;
+    while (q.next())
+        l << q.value(0).toInt();
+    return l;
+}
+
+void baglandi(const QSqlDatabase &db, int cihazno)
+{
+    execSql(db, QStringLiteral("update cihazlar set durum = 1, denemesayisi = 0 where cihazno = ?"), {cihazno});
+}
+
+int baglanamadi(const QSqlDatabase &db, int cihazno)
+{
+    execSql(db, QStringLiteral("update cihazlar set durum = 2, denemesayisi = denemesayisi + 1 where cihazno = ?"),
+            {cihazno});
+    return scalar(db, QStringLiteral("select denemesayisi from cihazlar where cihazno = ?"), {cihazno}).toInt();
+}
+
+void denemesayisiYaz(const QSqlDatabase &db, int cihazno, int denemesayisi)
+{
+    execSql(db, QStringLiteral("update cihazlar set denemesayisi = ? where cihazno = ?"), {denemesayisi, cihazno});
+}
+
+void aktifYaz(const QSqlDatabase &db, int cihazno, int aktif)
+{
+    execSql(db, QStringLiteral("update cihazlar set aktif = ? where cihazno = ?"), {aktif, cihazno});
+}
+
 void bosalt(const QSqlDatabase &db)
 {
     execSql(db, QStringLiteral("truncate cihazlar"));

@@ -20,4 +20,15 @@ void bosalt(const QSqlDatabase &db);
 // bus address `cihazadres`, active, serial connection.
 void egsCihaziEkle(const QSqlDatabase &db, int n, int cihazadres);
 
+// The device numbers in use, in ascending order.
+QList<int> numaralar(const QSqlDatabase &db);
+// A link was made: state 1, the failed attempts cleared.
+void baglandi(const QSqlDatabase &db, int cihazno);
+// A link could not be made: state 2 and one failed attempt more; returns the attempts counted now.
+int baglanamadi(const QSqlDatabase &db, int cihazno);
+// The failed attempts counted since the last link.
+void denemesayisiYaz(const QSqlDatabase &db, int cihazno, int denemesayisi);
+// Whether the device is tried at all (1) or left alone (0).
+void aktifYaz(const QSqlDatabase &db, int cihazno, int aktif);
+
 } // namespace store::cihazlar

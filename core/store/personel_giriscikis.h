@@ -47,4 +47,14 @@ private:
 // Writes allowed passes (`giris_izin` 1, `mesaj` 1, `ellegiris` 0), many in one statement.
 void ekle(const QSqlDatabase &db, const QVector<YeniGecis> &gecisler);
 
+// The newest allowed pass at a device, as the door sensor confirms it.
+struct SensorGecisi {
+    qint64 id = -1; // -1: no such pass
+    qint64 personelId = 0;
+    int sensorDurum = 1;
+};
+SensorGecisi sonIzinliGecis(const QSqlDatabase &db, int cihaz);
+// Whether the door was passed (1) or is still waited for (0).
+void sensorDurumYaz(const QSqlDatabase &db, qint64 id, int sensorDurum);
+
 } // namespace store::personel_giriscikis

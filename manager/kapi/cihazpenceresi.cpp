@@ -1,6 +1,6 @@
 #include "cihazpenceresi.h"
 
-#include "datasetcelleditor.h"
+#include "datasetgrid.h"
 #include "datasetnavigator.h"
 #include "dialogs.h"
 #include "kapiayar.h"
@@ -12,19 +12,27 @@
 #include <QVBoxLayout>
 
 CihazPenceresi::CihazPenceresi(KapiAyar &mantik, Dataset &cihaztable, Dialogs &dialogs,
-                               const QList<CihazIzgarasi::Sutun> &sutunlar, const QString &dugmeAdi,
-                               const QString &dugmeBasligi, QWidget *parent)
+                               const QList<Sutun> &sutunlar, const QList<int> &genislikler,
+                               const QString &dugmeAdi, const QString &dugmeBasligi, QWidget *parent)
     : QDialog(parent,
               Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       m_mantik(mantik)
 {
     resize(520, 420);
     mantik.setPencere(this);
-    gridcihaz = new CihazIzgarasi(cihaztable, sutunlar, this);
+    auto *columns = new DatasetColumns(this);
+    columns->setDataset(&cihaztable);
+    for (const Sutun &c : sutunlar)
+        columns->setEditor(columns->addColumn({c.caption, c.field, {}, {}, {}}), c.editor);
+    gridcihaz = new DatasetGrid(this);
     gridcihaz->setObjectName(QStringLiteral("gridcihaz"));
-    gridcihaz->editor()->onError = [this, &dialogs](const QString &message) {
-        dialogs.sqlError(this, SqlError(message, QString()));
-    };
+    gridcihaz->setColumns(columns);
+    gridcihaz->setEditable(true);
+    gridcihaz->setColumnWeights(genislikler);
+    // A cell the data module refuses (a device number out of range) says why.
+    auto hata = [this, &dialogs](const SqlError &e) { dialogs.sqlError(this, e); };
+    gridcihaz->onError = hata;
+    columns->onError = hata;
     kapinav = new DatasetNavigator(dialogs, this);
     kapinav->setObjectName(QStringLiteral("kapinav"));
     kapinav->setDataset(&cihaztable);

@@ -48,9 +48,12 @@ void EgsKapiAyar::baglanbutonClick()
     emit adreslemeBasladi();
 }
 
-bool EgsKapiAyar::cihazSilinsinMi()
+void EgsKapiAyar::kapinavSil()
 {
-    return m_dialogs.question(pencere(), QString(),
-                              QStringLiteral("Bu cihazı silmek istediğinizden emin misiniz? "),
-                              Dialogs::Icon::Warning);
+    Tdatalar *d = m_aile.datalar();
+    if (!d || d->cihaztable.currentRow() < 0) return;
+    if (m_dialogs.question(pencere(), QString(),
+                           QStringLiteral("Bu cihazı silmek istediğinizden emin misiniz? "),
+                           Dialogs::Icon::Warning))
+        d->cihaztable.deleteCurrent();
 }

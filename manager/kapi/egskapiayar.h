@@ -22,8 +22,9 @@ public:
     void baslat();
     // "Otomatik Adresle".
     void baglanbutonClick();
-    // The navigator's delete asks this instead of its own question.
-    bool cihazSilinsinMi();
+    // The navigator's delete: asks, and on Yes deletes the current device row (SqlError when it
+    // cannot be deleted).
+    void kapinavSil();
 
 signals:
     // The progress window comes up with the caption "Cihazlar adresleniyor" and its bar hidden.

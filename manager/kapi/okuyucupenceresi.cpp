@@ -4,14 +4,37 @@
 #include "egskapiayar.h"
 #include "mwkapiayar.h"
 #include "serialdriver.h"
+#include "sdkkapiayar.h"
 #include "serialline.h"
 #include "tegs_kapiayarform.h"
+#include "tkapiayarform.h"
 #include "tmw_kapiayarform.h"
 
 #include <QPointer>
 
 namespace
 {
+
+// The SDK readers: driven by the window's logic itself, a worker thread per reader.
+class SdkPenceresi : public OkuyucuPenceresi
+{
+public:
+    explicit SdkPenceresi(const Baglam &b) : m_form(new TKapiAyarForm(b.datalar, b.dialogs, b.anaform))
+    {
+        m_form->setProgramYetkisi(b.programYetkisi);
+    }
+    ~SdkPenceresi() override { delete m_form; }
+
+    QDialog *pencere() const override { return m_form; }
+    void baslat() override
+    {
+        if (m_form) m_form->kapi().cihazlarabaglan();
+    }
+
+private:
+    // A child of the main window, which may go first at the end of the program.
+    QPointer<TKapiAyarForm> m_form;
+};
 
 class EgsPenceresi : public OkuyucuPenceresi
 {
@@ -47,7 +70,8 @@ class MwPenceresi : public OkuyucuPenceresi
 {
 public:
     explicit MwPenceresi(const Baglam &b)
-        : m_hat(comPortPath(b.datalar.ayarlar.comport), LineSettings::mw()), m_mantik(b.datalar, b.dialogs, m_hat),
+        : m_hat(comPortPath(b.datalar.ayarlar.comport), LineSettings::mw()),
+          m_mantik(b.datalar, b.dialogs, m_hat),
           m_form(new Tmw_kapiayarform(m_mantik, b.datalar, b.dialogs, b.anaform))
     {
         m_mantik.setProgramYetkisi(b.programYetkisi);
@@ -72,6 +96,7 @@ private:
 
 std::unique_ptr<OkuyucuPenceresi> OkuyucuPenceresi::olustur(int cihazmodel, const Baglam &baglam)
 {
+    if (cihazmodel == 0) return std::make_unique<SdkPenceresi>(baglam);
     if (cihazmodel == 1) return std::make_unique<EgsPenceresi>(baglam);
     if (cihazmodel == 2) return std::make_unique<MwPenceresi>(baglam);
     return nullptr;

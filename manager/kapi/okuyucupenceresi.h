@@ -24,7 +24,7 @@ public:
         std::function<int()> programYetkisi;
     };
 
-    // The window of `cihazmodel` 1 (EGS) or 2 (MW); null for the families without one here.
+    // The window of `cihazmodel` 0 (SDK), 1 (EGS) or 2 (MW); null for any other family.
     static std::unique_ptr<OkuyucuPenceresi> olustur(int cihazmodel, const Baglam &baglam);
 
     virtual QDialog *pencere() const = 0;

@@ -1,8 +1,8 @@
 #include "tpanelform.h"
 
-#include "cihazkolonlari.h"
+#include "cihazgridi.h"
 #include "datalar.h"
-#include "datasetcelleditor.h"
+#include "datasetgrid.h"
 #include "datasetnavigator.h"
 #include "dialogs.h"
 #include "panelprogram.h"
@@ -11,13 +11,11 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSystemTrayIcon>
-#include <QTableView>
 #include <QVBoxLayout>
 
 Tpanelform::Tpanelform(PanelProgram &program, Dialogs &dialogs, bool service, QWidget *parent)
@@ -28,31 +26,7 @@ Tpanelform::Tpanelform(PanelProgram &program, Dialogs &dialogs, bool service, QW
     setMinimumSize(450, 200);
     resize(980, 300);
 
-    m_grid = new QTableView(this);
-    auto *columns = new CihazKolonlari(this);
-    columns->setSourceModel(&program.datalar().cihaztable);
-    m_grid->setModel(columns);
-    m_grid->setAlternatingRowColors(true);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->verticalHeader()->hide();
-    m_grid->setItemDelegate(new DatasetCellEditor(program.datalar().cihaztable, m_grid));
-    auto arrangeColumns = [this, columns] {
-        QHeaderView *h = m_grid->horizontalHeader();
-        const QStringList &shown = CihazKolonlari::shownFields();
-        Dataset &t = m_program.datalar().cihaztable;
-        for (int c = 0; c < columns->columnCount(); ++c)
-            m_grid->setColumnHidden(c, !shown.contains(t.fields().fieldName(c)));
-        for (int i = 0; i < shown.size(); ++i) {
-            const int logical = t.fieldIndex(shown[i]);
-            if (logical >= 0)
-                h->moveSection(h->visualIndex(logical), i);
-        }
-        m_grid->resizeColumnsToContents();
-        h->setStretchLastSection(true);
-    };
-    connect(columns, &QAbstractItemModel::modelReset, this, arrangeColumns);
-    arrangeColumns();
+    m_grid = cihazGridi(program.datalar().cihaztable, CihazGridi::Panel, dialogs, this);
 
     m_navigator = new DatasetNavigator(dialogs, this);
     m_navigator->setDataset(&program.datalar().cihaztable);
@@ -105,10 +79,6 @@ Tpanelform::Tpanelform(PanelProgram &program, Dialogs &dialogs, bool service, QW
         m_label1->show();
     });
     connect(&m_program, &PanelProgram::kapanisIlerledi, m_progress, &QProgressBar::setValue);
-    // A state change of a reader shows at once, its text fitting the column.
-    connect(&m_program.datalar().cihaztable, &QAbstractItemModel::dataChanged, this, [this] {
-        m_grid->resizeColumnToContents(m_program.datalar().cihaztable.fieldIndex(QStringLiteral("durum")));
-    });
 
     if (!m_service && QSystemTrayIcon::isSystemTrayAvailable()) {
         m_tray = new QSystemTrayIcon(uygulamaIkonu(), this);

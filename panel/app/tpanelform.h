@@ -8,7 +8,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QSystemTrayIcon;
-class QTableView;
+class DatasetGrid;
 class DatasetNavigator;
 
 // The device window: the served readers with their connection states, "Bağlantıları Güncelle",
@@ -26,7 +26,7 @@ public:
     // Shows, restores and brings the window to the front (tray "Göster", a second start).
     void oneGetir();
 
-    QTableView *grid() const { return m_grid; }
+    DatasetGrid *grid() const { return m_grid; }
     QPushButton *guncelButon() const { return m_guncel; }
     QLabel *statusLabel() const { return m_status; }
     QProgressBar *progressBar() const { return m_progress; }
@@ -39,7 +39,7 @@ private:
     PanelProgram &m_program;
     Dialogs &m_dialogs;
     bool m_service;
-    QTableView *m_grid;
+    DatasetGrid *m_grid;
     DatasetNavigator *m_navigator;
     QPushButton *m_guncel;
     QPushButton *m_cikis;

@@ -6,10 +6,14 @@
 #include "hareketlistesi.h"
 #include "inifile.h"
 #include "kullanicilar.h"
+#include "okuyucupenceresi.h"
+#include "sdkkapiayar.h"
+#include "simprocess.h"
 #include "tanaform.h"
 #include "tekkopya.h"
 #include "testdb.h"
 #include "tgirisform.h"
+#include "tkapiayarform.h"
 #include "tkullaniciform.h"
 #include "tpersonelform.h"
 
@@ -19,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
@@ -309,6 +314,60 @@ private slots:
         QVERIFY(entries.first()->isEnabled());
         entries.first()->trigger();
         QCOMPARE(opened, QStringLiteral("Cihazdan Veri Transferi"));
+    }
+
+    // With the SDK family the login of a user whose copy drives the readers connects them, and the
+    // cards they report are decided and answered; "Kapı Ayarları" opens their window, whose
+    // "Bağlan" is for that user only.
+    void sdkReadersFollowTheLogin_data()
+    {
+        QTest::addColumn<int>("rights");
+        QTest::newRow("user who drives the readers") << 1;
+        QTest::newRow("user without device rights") << 0;
+    }
+    void sdkReadersFollowTheLogin()
+    {
+        QFETCH(int, rights);
+        SimProcess sim({"--reader", "1=127.0.0.1:0"});
+        QVERIFY2(sim.start(), qPrintable(sim.error()));
+        TestDatabase t;
+        REQUIRE_DB(t);
+        t.exec("insert into cihazlar (cihazno, cihazadi, baglantitipi, ipadres, ipport) values (1, 'A', 1, "
+               "'127.0.0.1', ?)",
+               {sim.port(1)});
+        t.exec("insert into users (kullanici, sifre, programyetkisi) values ('ali', ?, ?)",
+               {sifreOzeti("Gizli1"), rights});
+        Run run({"ali", "Gizli1"});
+        QVERIFY(run.anaform()->hazir());
+        QVERIFY(run.baslangic.okuyucuPenceresi());
+        auto *kapi = qobject_cast<TKapiAyarForm *>(run.baslangic.okuyucuPenceresi()->pencere());
+        QVERIFY(kapi);
+        QCOMPARE(run.datalar()->readerLink(), &kapi->kapi());
+        if (rights == 1) {
+            QVERIFY(sim.waitFor({{"device", 1}, {"event", "registered"}}) >= 0);
+            QVERIFY(kapi->kapi().Timer1().isActive());
+            sim.send("card 1 5");
+            QVERIFY(sim.waitFor({{"device", 1}, {"event", "voice"}, {"index", 2}}) >= 0);
+            QCOMPARE(t.scalar("select count(*) from hareketler").toInt(), 1);
+        } else {
+            QVERIFY(sim.sync());
+            QCOMPARE(sim.find({{"device", 1}, {"event", "connected"}}), -1);
+            QVERIFY(!kapi->kapi().Timer1().isActive());
+        }
+        QDialog *opened = nullptr;
+        bool canConnect = false;
+        run.onOtherWindow = [&](QDialog *d) {
+            opened = d;
+            d->show(); // as a real exec shows it
+            canConnect = kapi->baglanbuton->isEnabled();
+            d->hide();
+            return int(QDialog::Accepted);
+        };
+        for (QAction *g : run.anaform()->komutGirdileri(Komut::KapiAyarlari))
+            QVERIFY(g->isEnabled());
+        run.anaform()->komutGirdileri(Komut::KapiAyarlari).first()->trigger();
+        QCOMPARE(opened, kapi);
+        QCOMPARE(canConnect, rights == 1);
     }
 
     void trimmingKeepsTheMovementListShort_data()

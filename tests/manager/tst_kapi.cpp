@@ -1,5 +1,6 @@
 #include "baslangic.h"
 #include "datalar.h"
+#include "datasetgrid.h"
 #include "datasetnavigator.h"
 #include "dialogs.h"
 #include "egskapiayar.h"
@@ -136,11 +137,11 @@ private slots:
                  QStringLiteral("Otomatik Adresleme sonucunda 2 adet cihaz bulunmuştur. "));
         QVERIFY(!hesapform.isVisible());
         QVERIFY(!hesapform.ProgressBar1->isHidden());
-        const int name = form.gridcihaz->column("cihazadi");
-        QCOMPARE(form.gridcihaz->model()->headerData(name, Qt::Horizontal).toString(),
+        const int name = form.gridcihaz->columns()->columnOf("cihazadi");
+        QCOMPARE(form.gridcihaz->columns()->headerData(name, Qt::Horizontal).toString(),
                  QStringLiteral("Cihaz Adı"));
         QCOMPARE(form.gridcihaz->model()->index(1, name).data().toString(), QStringLiteral("Cihaz2"));
-        QCOMPARE(form.gridcihaz->column("id"), -1);
+        QCOMPARE(form.gridcihaz->columns()->columnOf("id"), -1);
     }
 
     // The navigator's delete asks the window's own question.
@@ -319,11 +320,11 @@ private slots:
         Tmw_kapiayarform form(*s.logic, *s.datalar, s.dialogs);
         QCOMPARE(form.windowTitle(), QStringLiteral("Kapı / Cihaz Ayarları"));
         QCOMPARE(form.guncelbuton->text(), QStringLiteral("Güncelle"));
-        const int aktif = form.gridcihaz->column("aktif");
-        QCOMPARE(form.gridcihaz->model()->headerData(aktif, Qt::Horizontal).toString(),
+        const int aktif = form.gridcihaz->columns()->columnOf("aktif");
+        QCOMPARE(form.gridcihaz->columns()->headerData(aktif, Qt::Horizontal).toString(),
                  QStringLiteral("Aktif"));
         QCOMPARE(form.gridcihaz->model()->index(0, aktif).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
-        QCOMPARE(form.gridcihaz->column("cihazadres"), -1);
+        QCOMPARE(form.gridcihaz->columns()->columnOf("cihazadres"), -1);
 
         s.db.exec("insert into cihazlar (cihazno, cihazadi, aktif) values (5, 'B', 1), (6, 'C', 0)");
         form.guncelbuton->click();

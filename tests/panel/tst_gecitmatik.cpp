@@ -1,4 +1,5 @@
 #include "datalar.h"
+#include "datasetgrid.h"
 #include "datasetnavigator.h"
 #include "dialogs.h"
 #include "inifile.h"
@@ -368,8 +369,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QTRY_COMPARE_WITH_TIMEOUT(durum(t, 3), 2, 10000);
         Dataset &cihazlar = program.datalar().cihaztable;
-        QTableView *grid = form.grid();
-        const QModelIndex ad = grid->model()->index(0, cihazlar.fieldIndex("cihazadi"));
+        DatasetGrid *grid = form.grid();
+        const QModelIndex ad = grid->model()->index(0, grid->columns()->columnOf("cihazadi"));
         const auto adi = [&t] { return t.scalar("select cihazadi from cihazlar where cihazno=3").toString(); };
 
         grid->setCurrentIndex(ad);

@@ -159,17 +159,6 @@ public:
     }
 };
 
-#define START(f, ...)                                                                                        \
-    do {                                                                                                     \
-        REQUIRE_DB((f).t);                                                                                   \
-        QVERIFY((f).start(__VA_ARGS__));                                                                     \
-    } while (0)
-
-QJsonObject ev(int device, const char *event)
-{
-    return {{"device", device}, {"event", event}};
-}
-
 // A network reader that greets (when told to) and takes the event registration, but answers no
 // other request: a component calling it waits for its whole time-out.
 class MuteReader : public QObject

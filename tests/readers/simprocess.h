@@ -6,6 +6,12 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+// The simulator's event `event` of reader `device`, to find or wait for.
+inline QJsonObject ev(int device, const char *event)
+{
+    return {{"device", device}, {"event", event}};
+}
+
 // The reader simulator as a child process: commands go to its standard input, its JSON lines are
 // collected as they come (while the test's event loop runs).
 class SimProcess : public QObject

@@ -143,7 +143,7 @@ private slots:
               QJsonObject{{"event", "clear"}},
               QJsonObject{{"event", "display"}, {"lines", lines({"", "İzin", "", ""})}},
               QJsonObject{{"event", "display"}, {"lines", lines({"", "İzin  şu", "", ""})}},
-              QJsonObject{{"event", "pong"}}}) {
+              QJsonObject{{"event", "displaymode"}, {"value", 1}}, QJsonObject{{"event", "pong"}}}) {
             QCOMPARE(sim.find(e, i), i);
             ++i;
         }
@@ -374,6 +374,34 @@ private slots:
         QTRY_COMPARE(ev.linkClosed, 1);
         QTRY_COMPARE(peers.last()->state(), QAbstractSocket::UnconnectedState);
         qDeleteAll(peers);
+    }
+
+    // A simulated reader takes one link at a time: a second program is turned away and the
+    // simulator says so; once the first has gone, the second gets in. A hung reader takes the
+    // link and answers nothing, so the connect runs into its time-out.
+    void simulatorTakesOneLinkAtATime()
+    {
+        SimProcess sim({"--reader", "1=127.0.0.1:0"});
+        QVERIFY2(sim.start(), qPrintable(sim.error()));
+        TCZKEM first, second;
+        QVERIFY(first.connectNet("127.0.0.1", sim.port(1)));
+        QVERIFY(!second.connectNet("127.0.0.1", sim.port(1)));
+        QVERIFY(sim.waitFor({{"device", 1}, {"event", "refused"}}) >= 0);
+        QVERIFY(first.checkAlive(1));
+        first.disconnectReader();
+        QVERIFY(sim.waitFor({{"device", 1}, {"event", "disconnected"}}) >= 0);
+        const int from = sim.count();
+        QVERIFY(second.connectNet("127.0.0.1", sim.port(1)));
+        second.disconnectReader();
+        QVERIFY(sim.waitFor({{"device", 1}, {"event", "disconnected"}}, from) >= 0);
+
+        sim.send("hang 1");
+        QVERIFY(sim.waitFor({{"device", 1}, {"event", "hung"}}) >= 0);
+        first.setTimeouts({300, 300, 300});
+        QVERIFY(!first.connectNet("127.0.0.1", sim.port(1)));
+        sim.send("on 1");
+        QVERIFY(sim.waitFor({{"device", 1}, {"event", "on"}}) >= 0);
+        QVERIFY(first.connectNet("127.0.0.1", sim.port(1)));
     }
 
     // Calls from several threads never overlap, and a session keeps a whole sequence together.

@@ -63,3 +63,11 @@ private:
     do {                                                                                                     \
         if (!(t).ok()) QFAIL(qPrintable(QStringLiteral("test database unavailable: ") + (t).error()));       \
     } while (0)
+
+// Fails the current test function unless the fixture `f` has its database (member `t`) and its
+// start(...) succeeds.
+#define START(f, ...)                                                                                        \
+    do {                                                                                                     \
+        REQUIRE_DB((f).t);                                                                                   \
+        QVERIFY((f).start(__VA_ARGS__));                                                                     \
+    } while (0)

@@ -23,6 +23,7 @@ const char usage[] =
     "  cutafter DEVICE N           cuts the link instead of answering the N-th request from now on\n"
     "  noise DEVICE HEX...         sends raw bytes on the link\n"
     "  off DEVICE / on DEVICE      switches the reader off (no link, not listening) and on\n"
+    "  hang DEVICE                 the reader locks up: takes connections, answers nothing (until on)\n"
     "  ping                        answers {\"event\":\"pong\"}\n"
     "  quit                        ends (so does the end of standard input)\n";
 
@@ -50,8 +51,8 @@ public:
             printEvent({{QStringLiteral("event"), QStringLiteral("pong")}});
             return;
         }
-        static const QStringList verbs{"card",     "cardtext", "door", "log", "drop",
-                                       "cutafter", "noise",    "off",  "on"};
+        static const QStringList verbs{"card", "cardtext", "door", "log",  "drop",
+                                       "cutafter", "noise", "off", "on", "hang"};
         if (!verbs.contains(verb)) {
             error(QStringLiteral("bad command: %1").arg(trimmed));
             return;
@@ -98,6 +99,8 @@ public:
             r->noise(bytes);
         } else if (verb == QLatin1String("off") && w.size() == 2) {
             r->switchOff();
+        } else if (verb == QLatin1String("hang") && w.size() == 2) {
+            r->hang();
         } else if (verb == QLatin1String("on") && w.size() == 2) {
             QString why;
             if (!r->switchOn(&why)) error(why);

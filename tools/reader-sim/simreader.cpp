@@ -108,8 +108,17 @@ bool SimReader::start(QString *error)
 void SimReader::acceptLink()
 {
     while (QTcpSocket *incoming = m_server->nextPendingConnection()) {
-        if (m_socket) // a reader keeps one link; a program that comes again takes it over
-            endLink();
+        // A program that closed its link and connected again at once: its close is on the old
+        // socket, not read yet. Reading it first ends that link, so the program is let in again.
+        if (m_socket) m_socket->waitForReadyRead(0);
+        if (m_socket) {
+            // A reader takes one link at a time: a second program is turned away, so that two
+            // programs driving one reader show at once instead of stealing the link in turns.
+            print(QStringLiteral("refused"), {{QStringLiteral("peer"), int(incoming->peerPort())}});
+            incoming->abort();
+            incoming->deleteLater();
+            continue;
+        }
         m_socket = incoming;
         m_decoder.reset();
         connect(m_socket, &QTcpSocket::readyRead, this, [this] { onReadyRead(); });
@@ -138,6 +147,7 @@ void SimReader::onReadyRead()
     QIODevice *dev = m_socket ? static_cast<QIODevice *>(m_socket) : m_serialPort;
     if (!dev) return;
     const QByteArray data = dev->readAll();
+    if (m_hung) return; // takes everything and answers nothing
     m_decoder.push(reinterpret_cast<const std::uint8_t *>(data.constData()), std::size_t(data.size()));
     wire::Frame f;
     for (;;) {
@@ -228,7 +238,10 @@ void SimReader::handle(const wire::Frame &q)
             reply(q, {0});
         return;
     case wire::OpAlive:
+        reply(q, {1});
+        return;
     case wire::OpDisplayMode:
+        print(QStringLiteral("displaymode"), {{QStringLiteral("value"), q.integer(0)}});
         reply(q, {1});
         return;
     case wire::OpDoorRelease:
@@ -315,7 +328,7 @@ void SimReader::handle(const wire::Frame &q)
 
 bool SimReader::sendEvent(std::uint8_t code, std::int32_t maskBit, std::vector<wire::Field> fields)
 {
-    if (!m_linked || !(m_mask & maskBit)) return false;
+    if (!m_linked || m_hung || !(m_mask & maskBit)) return false;
     wire::Frame e;
     e.address = std::uint8_t(m_options.machine);
     e.kind = wire::Kind::Event;
@@ -406,8 +419,20 @@ void SimReader::switchOff()
     print(QStringLiteral("off"));
 }
 
+void SimReader::hang()
+{
+    m_hung = true;
+    m_decoder.reset();
+    print(QStringLiteral("hung"));
+}
+
 bool SimReader::switchOn(QString *error)
 {
+    if (m_hung) {
+        // Back from a hang: whatever link was left starts afresh.
+        m_hung = false;
+        drop();
+    }
     if (m_server || m_serialPort) {
         print(QStringLiteral("on"));
         return true;

@@ -28,9 +28,9 @@ struct ReaderOptions {
 // Parses "DEVICE=HOST:PORT[,key=value]..." (network) or "DEVICE=PATH[,key=value]..." (serial).
 bool parseReaderOptions(const QString &spec, bool serial, ReaderOptions *options, QString *error);
 
-// One simulated reader: answers the wire protocol on a TCP port (one link at a time; a new
-// connection replaces the old) or on a serial device, keeps its display and offline log, and
-// prints every effect as a JSON line.
+// One simulated reader: answers the wire protocol on a TCP port (one link at a time; a second
+// connection while one is held is refused) or on a serial device, keeps its display and offline
+// log, and prints every effect as a JSON line.
 class SimReader : public QObject
 {
 public:
@@ -52,6 +52,10 @@ public:
     void cutAfter(int requests);
     void noise(const QByteArray &bytes);
     void switchOff();
+    // Stops answering while staying reachable: connections are taken, requests read and nothing
+    // is ever answered or reported, as a reader that has locked up (or one that is off behind a
+    // network that swallows the attempts). "on" ends it.
+    void hang();
     bool switchOn(QString *error);
 
 private:
@@ -78,6 +82,7 @@ private:
     QSerialPort *m_serialPort = nullptr;
     wire::FrameDecoder m_decoder;
     bool m_linked = false; // greeted by a program
+    bool m_hung = false;
     std::int32_t m_mask = 0;
     QStringList m_display{QString(), QString(), QString(), QString()};
     QVector<LogRecord> m_log;
