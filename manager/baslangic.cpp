@@ -16,6 +16,7 @@
 #include "tparametreform.h"
 #include "tpersonelform.h"
 #include "tsqlform.h"
+#include "ttopluislemform.h"
 
 #include <QApplication>
 #include <QDir>
@@ -111,6 +112,12 @@ void Baslangic::girdileriBagla()
     ana->komutBagla(Komut::ParametreAyarlari, [this, ana] {
         if (!ana->datalar()) return;
         Tparametreform form(*ana->datalar(), m_dialogs, ana);
+        m_dialogs.exec(&form);
+    });
+    // Made for each use and gone when it closes.
+    ana->komutBagla(Komut::TopluIslemler, [this, ana] {
+        if (!ana->datalar()) return;
+        Ttopluislemform form(*ana->datalar(), m_dialogs, ana);
         m_dialogs.exec(&form);
     });
     ana->komutBagla(Komut::SqlIslemleri, [this, ana] {

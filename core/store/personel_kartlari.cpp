@@ -29,6 +29,29 @@ QSet<qulonglong> ara(const QSqlDatabase &db, const QString &text)
     return ids;
 }
 
+QVector<TopluKisi> topluKisiler(const QSqlDatabase &db, int yemekTip, const std::optional<QList<qint64>> &ids)
+{
+    if (ids && ids->isEmpty()) return {};
+    // The ids are integers, so they may stand in the text.
+    QStringList list;
+    if (ids)
+        for (qint64 id : *ids)
+            list << QString::number(id);
+    const QString where = ids ? QStringLiteral("(id in (%1)) and (yemek_tip=?)").arg(list.join(u','))
+                              : QStringLiteral("yemek_tip=?");
+    QSqlQuery q = execSql(db,
+                          QStringLiteral("select id, kartno, date_format(giristarihi, '%Y-%m-%d'), "
+                                         "date_format(cikistarihi, '%Y-%m-%d') from personel_kartlari where ") +
+                              where + QStringLiteral(" order by kartno"),
+                          {yemekTip});
+    QVector<TopluKisi> persons;
+    while (q.next())
+        persons.append(TopluKisi{q.value(0).toLongLong(), q.value(1).toString(),
+                                 QDate::fromString(q.value(2).toString(), Qt::ISODate),
+                                 QDate::fromString(q.value(3).toString(), Qt::ISODate)});
+    return persons;
+}
+
 QByteArray resim(const QSqlDatabase &db, const QVariant &id)
 {
     return scalar(db, QStringLiteral("select personelresmi from personel_kartlari where id = ?"), {id})

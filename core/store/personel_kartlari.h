@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDate>
+#include <QList>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
+#include <QVector>
 #include <array>
 #include <memory>
 #include <optional>
@@ -36,6 +39,18 @@ void resimYaz(const QSqlDatabase &db, const QVariant &id, const QByteArray &resi
 enum class Kod { Sirket, Departman, Bolum };
 // Number of cards that carry this code.
 int kodKullanan(const QSqlDatabase &db, Kod kod, const QVariant &id);
+
+// A person of a bulk run of meal rights or credits.
+struct TopluKisi {
+    qint64 id = 0;
+    QString kartno;
+    QDate giristarihi; // invalid for a zero date
+    QDate cikistarihi; // invalid when he has not left
+};
+
+// The persons of a bulk run, in card-number order: those eating on meal rights (`yemekTip` 0) or
+// on credits (1); all of them, or those of `ids` when given (an empty list gives nobody).
+QVector<TopluKisi> topluKisiler(const QSqlDatabase &db, int yemekTip, const std::optional<QList<qint64>> &ids);
 
 // What the offline transfer needs of a holder.
 struct AktarimKarti {

@@ -19,4 +19,9 @@ QVector<Ogun> hepsi(const QSqlDatabase &db)
     return periods;
 }
 
+bool var(const QSqlDatabase &db, qint64 id)
+{
+    return scalar(db, QStringLiteral("select count(*) from yemek_ogun where id = ?"), {id}).toInt() > 0;
+}
+
 } // namespace store::yemek_ogun

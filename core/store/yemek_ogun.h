@@ -19,4 +19,7 @@ struct Ogun {
 // Every period, in the server's order.
 QVector<Ogun> hepsi(const QSqlDatabase &db);
 
+// Whether a period with this id exists.
+bool var(const QSqlDatabase &db, qint64 id);
+
 } // namespace store::yemek_ogun

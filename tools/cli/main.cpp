@@ -7,6 +7,7 @@
 #include "output.h"
 #include "serve.h"
 #include "store/cihazlar.h"
+#include "toplu.h"
 #include "veriaktarimi.h"
 
 #include <QCoreApplication>
@@ -24,7 +25,10 @@ const char *const usage =
     "       yemekhane-cli upgrade --ini PATH\n"
     "       yemekhane-cli decide --ini PATH [--program manager|panel] [--family N] [--dry-run]\n"
     "       yemekhane-cli serve --family 1|2 --ini PATH\n"
-    "       yemekhane-cli transfer --ini PATH [--device N ...]";
+    "       yemekhane-cli transfer --ini PATH [--device N ...]\n"
+    "       yemekhane-cli rights grant|withdraw --ini PATH SELECTION --from D --to D --period ID [--amount N]\n"
+    "       yemekhane-cli credits load|withdraw --ini PATH SELECTION --date D --amount N\n"
+    "       (SELECTION: --all, or any of --cards FROM-TO, --company ID, --department ID, --section ID)";
 
 // A new site's database: the database of the settings (when missing) and the base tables that
 // are missing, with the engine of the settings. The schema upgrade does the rest.
@@ -232,6 +236,10 @@ int main(int argc, char **argv)
     const QString command = args.takeFirst();
     if (command == QLatin1String("serve"))
         return serve(args);
+    if (command == QLatin1String("rights"))
+        return rights(args);
+    if (command == QLatin1String("credits"))
+        return credits(args);
     QString iniPath;
     Program program = Program::Manager;
     int family = -1;
