@@ -16,6 +16,7 @@
 #include "tparametreform.h"
 #include "tpersonelform.h"
 #include "tsqlform.h"
+#include "traporform.h"
 #include "ttopluislemform.h"
 
 #include <QApplication>
@@ -60,6 +61,7 @@ void Baslangic::olustur()
     m_kullaniciform = new Tkullaniciform(datalar, m_dialogs, m_anaform.get());
     m_anaform->setKullaniciform(m_kullaniciform);
     m_sqlform = new TSQLform(datalar, m_dialogs, m_klasor, m_anaform.get());
+    m_raporform = new Traporform(datalar, m_dialogs, m_anaform.get());
     girdileriBagla();
 
     const IniFile &ini = m_anaform->ayarDosyasi();
@@ -122,6 +124,9 @@ void Baslangic::girdileriBagla()
     });
     ana->komutBagla(Komut::SqlIslemleri, [this, ana] {
         if (ana->datalar()) m_dialogs.exec(m_sqlform);
+    });
+    ana->komutBagla(Komut::Raporlar, [this, ana] {
+        if (ana->datalar()) m_dialogs.exec(m_raporform);
     });
     const std::pair<Komut, KodTablosu> kodlar[] = {{Komut::SirketTanimlari, KodTablosu::Sirket},
                                                    {Komut::DepartmanTanimlari, KodTablosu::Departman},

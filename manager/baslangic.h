@@ -12,6 +12,7 @@ class Tbolumform;
 class Thesapform;
 class Tpersonelform;
 class TSQLform;
+class Traporform;
 class Tkullaniciform;
 class TekKopya;
 
@@ -37,6 +38,7 @@ public:
     Tbolumform *bolumform() const { return m_bolumform; }
     Tkullaniciform *kullaniciform() const { return m_kullaniciform; }
     TSQLform *SQLform() const { return m_sqlform; }
+    Traporform *raporform() const { return m_raporform; }
     int cihazmodel() const { return m_cihazmodel; }
     bool offline() const { return m_offline; }
     QString offlineDosyaAdi() const { return m_offlineDosyaAdi; }
@@ -59,6 +61,7 @@ private:
     Tbolumform *m_bolumform = nullptr;
     Tkullaniciform *m_kullaniciform = nullptr;
     TSQLform *m_sqlform = nullptr;
+    Traporform *m_raporform = nullptr;
     int m_cihazmodel = 0;
     bool m_offline = false;
     QString m_offlineDosyaAdi;

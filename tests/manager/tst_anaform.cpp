@@ -166,10 +166,10 @@ private slots:
         // Entries whose windows exist are enabled, the others wait for theirs.
         for (Komut k : {Komut::Kullanicilar, Komut::VeritabaniGuncelleme, Komut::Hakkinda, Komut::Cikis,
                         Komut::PersonelKartlari, Komut::ParametreAyarlari, Komut::SirketTanimlari,
-                        Komut::DepartmanTanimlari, Komut::BolumTanimlari})
+                        Komut::DepartmanTanimlari, Komut::BolumTanimlari, Komut::Raporlar})
             for (QAction *g : a->komutGirdileri(k))
                 QVERIFY2(g->isEnabled(), qPrintable(g->text()));
-        for (Komut k : {Komut::Raporlar, Komut::Yardim, Komut::GuncellemeModulu, Komut::VeriTransferi})
+        for (Komut k : {Komut::Yardim, Komut::GuncellemeModulu, Komut::VeriTransferi})
             for (QAction *g : a->komutGirdileri(k))
                 QVERIFY2(!g->isEnabled(), qPrintable(g->text()));
         QCOMPARE(a->komutGirdileri(Komut::PersonelKartlari).size(), 3); // nav bar, toolbar, menu

@@ -5,6 +5,7 @@
 #include "inifile.h"
 #include "kartkontrol.h"
 #include "output.h"
+#include "report.h"
 #include "serve.h"
 #include "store/cihazlar.h"
 #include "toplu.h"
@@ -28,6 +29,8 @@ const char *const usage =
     "       yemekhane-cli transfer --ini PATH [--device N ...]\n"
     "       yemekhane-cli rights grant|withdraw --ini PATH SELECTION --from D --to D --period ID [--amount N]\n"
     "       yemekhane-cli credits load|withdraw --ini PATH SELECTION --date D --amount N\n"
+    "       yemekhane-cli report --ini PATH --report 1..6 [--from D --to D] [--periods ID,...] [SELECTION] --out "
+    "FILE.csv|.xls|.xlsx|.pdf [--chart FILE.png]\n"
     "       (SELECTION: --all, or any of --cards FROM-TO, --company ID, --department ID, --section ID)";
 
 // A new site's database: the database of the settings (when missing) and the base tables that
@@ -229,6 +232,7 @@ int transfer(const QString &iniPath, const QList<int> &devices)
 
 int main(int argc, char **argv)
 {
+    if (argc > 1 && qstrcmp(argv[1], "report") == 0) return report(argc, argv);
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty())

@@ -2,6 +2,7 @@
 
 #include "kartkontrol.h"
 
+#include <QCommandLineParser>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <cstdio>
@@ -42,4 +43,13 @@ QJsonObject decisionJson(const Decision &k, bool recorded)
         {QStringLiteral("recorded"), recorded},
         {QStringLiteral("checks"), checks},
     };
+}
+
+bool tarihOku(const QCommandLineParser &p, const QCommandLineOption &o, QDate *tarih, QString *hata)
+{
+    if (!p.isSet(o)) return true;
+    *tarih = QDate::fromString(p.value(o), QStringLiteral("yyyy-MM-dd"));
+    if (tarih->isValid()) return true;
+    *hata = QStringLiteral("--%1 takes a date as YYYY-MM-DD").arg(o.names().first());
+    return false;
 }

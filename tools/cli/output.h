@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QDate>
 #include <QJsonObject>
 #include <QString>
 
+class QCommandLineOption;
+class QCommandLineParser;
 struct Decision;
 
 // One JSON object as one line on standard output, at once.
@@ -11,3 +14,6 @@ void printJson(const QJsonObject &o);
 int fail(const QString &message);
 // A decision as the commands print it: verdict, reason, card, holder, the checks on its way.
 QJsonObject decisionJson(const Decision &k, bool recorded);
+// A date option as YYYY-MM-DD: invalid when not given; false with the reason for a text that is
+// no date.
+bool tarihOku(const QCommandLineParser &p, const QCommandLineOption &o, QDate *tarih, QString *hata);
