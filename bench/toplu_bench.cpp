@@ -6,7 +6,7 @@
 //
 // Runs the window's own logic (TopluIslem) against a database of its own on the private server
 // (dropped at the end). Prints a table and, as its last line, one JSON object with every figure.
-#include "benchcikti.h"
+#include "benchortak.h"
 #include "datalar.h"
 #include "dialogs.h"
 #include "inifile.h"

@@ -48,11 +48,26 @@ QChart *olustur(const QSqlDatabase &db, const RaporIstegi &istek)
     grafik->addSeries(seri);
     auto *x = new QBarCategoryAxis;
     x->append(gunler);
-    x->setLabelsAngle(-90);
+    // Many days: upright labels in a smaller font, so that each stays under its bar.
+    if (gunler.size() > 16) {
+        x->setLabelsAngle(-90);
+        QFont yazi = x->labelsFont();
+        yazi.setPointSize(7);
+        x->setLabelsFont(yazi);
+    }
     grafik->addAxis(x, Qt::AlignBottom);
     seri->attachAxis(x);
     auto *y = new QValueAxis;
-    y->setRange(0, double(std::max<qint64>(enCok, 1)));
+    // Whole numbers of meals on the scale: a step of 1, 2, 5, 10, 20, ... giving at most ten steps.
+    qint64 adim = 1;
+    for (qint64 taban = 1; enCok / adim > 10; taban *= 10)
+        for (qint64 kat : {1, 2, 5})
+            if (enCok / adim > 10) adim = taban * kat;
+    const qint64 ust = std::max<qint64>((enCok + adim - 1) / adim * adim, adim);
+    y->setRange(0, double(ust));
+    y->setTickType(QValueAxis::TicksDynamic);
+    y->setTickAnchor(0);
+    y->setTickInterval(double(adim));
     y->setLabelFormat(QStringLiteral("%d"));
     grafik->addAxis(y, Qt::AlignLeft);
     seri->attachAxis(y);
