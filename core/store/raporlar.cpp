@@ -3,6 +3,7 @@
 #include "sql.h"
 
 #include <QStringList>
+#include <algorithm>
 
 namespace store::raporlar
 {
@@ -44,7 +45,12 @@ void ucretleriGuncelle(const QSqlDatabase &db, const QList<qint64> &ogunler, con
                        "where (g.tarih between ? and ?)%2 and not (g.ucret <=> %1)")
             .arg(QLatin1String(fiyat),
                  ogunler.isEmpty() ? QString() : QStringLiteral(" and y.id in %1").arg(liste(ogunler)));
-    execSql(db, sql, {tarihinden.toString(Qt::ISODate), tarihine.toString(Qt::ISODate)});
+    // A month at a time: each statement stays short, well inside the connection's read timeout,
+    // however long the range and however many prices change.
+    for (QDate ilk = tarihinden; ilk.isValid() && ilk <= tarihine; ilk = ilk.addDays(31)) {
+        const QDate son = std::min(ilk.addDays(30), tarihine);
+        execSql(db, sql, {ilk.toString(Qt::ISODate), son.toString(Qt::ISODate)});
+    }
 }
 
 QString sorgu(int rapor, const QList<qint64> &kisiler, const QList<qint64> &ogunler)

@@ -14,7 +14,8 @@ namespace store::raporlar
 
 // Stamps every allowed or refused pass of the range with its person's current price for its
 // meal period: the price column the period's `ucret` names (2 to 5), `ucret1` for any other value
-// or none. Only the meal periods `ogunler` (all when empty); passes of every person. Throws SqlError.
+// or none. Only the meal periods `ogunler` (all when empty); passes of every person. Runs a month of
+// the range per statement. Throws SqlError.
 void ucretleriGuncelle(const QSqlDatabase &db, const QList<qint64> &ogunler, const QDate &tarihinden,
                        const QDate &tarihine);
 

@@ -371,6 +371,13 @@ void TestRaporlar::ucretDegisimiEskiGecisleri()
              QStringLiteral("10.00000,30.50000,30.50000,10.00000,50.00000"));
     // The detailed report's price column and total follow the new price.
     QCOMPARE(s.raporlar->sonuc().ucretToplami(), 10 + 30.5 + 30.5 + 10 + 50);
+    // A range of three months is stamped whole, month after month: every pass of it, refused
+    // ones too.
+    s.raporlar->tarihinden = QDate(2026, 2, 1);
+    s.raporlar->tarihine = QDate(2026, 4, 30);
+    QVERIFY(s.raporlar->raporcikarButonClick());
+    QCOMPARE(t.scalar("select count(*) from personel_giriscikis where ucret = 0").toInt(), 0);
+    QCOMPARE(t.scalar("select ucret from personel_giriscikis where tarih = '2026-04-01'").toDouble(), 22.0);
 }
 
 void TestRaporlar::altToplamlar()
@@ -438,7 +445,10 @@ void TestRaporlar::denetimler()
     siteKur(t);
     QVERIFY(s.raporlar->raporcikarButonClick());
     s.raporlar->setTumPersonel(false);
-    QCOMPARE(s.raporlar->secimlistesi(), QStringLiteral(R"(("1","2","3","4"))"));
+    // Every card, in the order the server returns them (which depends on the engine).
+    QList<qint64> ids = PersonelSecim::kimlikler(s.raporlar->secimlistesi()).value_or(QList<qint64>());
+    std::sort(ids.begin(), ids.end());
+    QCOMPARE(ids, QList<qint64>({1, 2, 3, 4}));
     QVERIFY(s.raporlar->raporcikarButonClick());
     QCOMPARE(s.raporlar->sonuc().satirSayisi(), 4);
     s.raporlar->FormClose();
