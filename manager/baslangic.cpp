@@ -20,6 +20,7 @@
 #include "tpdksayarform.h"
 #include "tpersonelform.h"
 #include "tsqlform.h"
+#include "traporform.h"
 #include "ttopluislemform.h"
 
 #include <QApplication>
@@ -69,6 +70,7 @@ void Baslangic::olustur()
     m_kullaniciform = new Tkullaniciform(datalar, m_dialogs, m_anaform.get());
     m_anaform->setKullaniciform(m_kullaniciform);
     m_sqlform = new TSQLform(datalar, m_dialogs, m_klasor, m_anaform.get());
+    m_raporform = new Traporform(datalar, m_dialogs, m_anaform.get());
     girdileriBagla();
 
     const IniFile &ini = m_anaform->ayarDosyasi();
@@ -152,6 +154,9 @@ void Baslangic::girdileriBagla()
         DegisiklikKayitlari kayitlar(*datalar, m_dialogs, *datalar->clock());
         TDegisiklikform form(kayitlar, m_dialogs, ana);
         m_dialogs.exec(&form);
+    });
+    ana->komutBagla(Komut::Raporlar, [this, ana] {
+        if (ana->datalar()) m_dialogs.exec(m_raporform);
     });
     const std::pair<Komut, KodTablosu> kodlar[] = {{Komut::SirketTanimlari, KodTablosu::Sirket},
                                                    {Komut::DepartmanTanimlari, KodTablosu::Departman},

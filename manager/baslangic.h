@@ -14,6 +14,7 @@ class Tpdksayarform;
 class Thesapform;
 class Tpersonelform;
 class TSQLform;
+class Traporform;
 class Tkullaniciform;
 class TekKopya;
 
@@ -41,6 +42,7 @@ public:
     PdksBaglantisi *pdks() const { return m_pdks; }
     Tpdksayarform *pdksayarform() const { return m_pdksayarform; }
     TSQLform *SQLform() const { return m_sqlform; }
+    Traporform *raporform() const { return m_raporform; }
     int cihazmodel() const { return m_cihazmodel; }
     bool offline() const { return m_offline; }
     QString offlineDosyaAdi() const { return m_offlineDosyaAdi; }
@@ -65,6 +67,7 @@ private:
     PdksBaglantisi *m_pdks = nullptr;
     Tpdksayarform *m_pdksayarform = nullptr;
     TSQLform *m_sqlform = nullptr;
+    Traporform *m_raporform = nullptr;
     int m_cihazmodel = 0;
     bool m_offline = false;
     QString m_offlineDosyaAdi;

@@ -172,10 +172,10 @@ private slots:
         for (Komut k : {Komut::Kullanicilar, Komut::VeritabaniGuncelleme, Komut::Hakkinda, Komut::Cikis,
                         Komut::PersonelKartlari, Komut::ParametreAyarlari, Komut::SirketTanimlari,
                         Komut::DepartmanTanimlari, Komut::BolumTanimlari, Komut::PdksAyarlari,
-                        Komut::PersonelEsitle})
+                        Komut::PersonelEsitle, Komut::Raporlar})
             for (QAction *g : a->komutGirdileri(k))
                 QVERIFY2(g->isEnabled(), qPrintable(g->text()));
-        for (Komut k : {Komut::Raporlar, Komut::Yardim, Komut::GuncellemeModulu, Komut::VeriTransferi})
+        for (Komut k : {Komut::Yardim, Komut::GuncellemeModulu, Komut::VeriTransferi})
             for (QAction *g : a->komutGirdileri(k))
                 QVERIFY2(!g->isEnabled(), qPrintable(g->text()));
         QCOMPARE(a->komutGirdileri(Komut::PersonelKartlari).size(), 3); // nav bar, toolbar, menu

@@ -6,6 +6,7 @@
 #include "kartkontrol.h"
 #include "output.h"
 #include "pdks.h"
+#include "report.h"
 #include "serve.h"
 #include "store/cihazlar.h"
 #include "store/degisiklikler.h"
@@ -32,6 +33,8 @@ const char *const usage =
     "       yemekhane-cli rights grant|withdraw --ini PATH SELECTION --from D --to D --period ID\n"
     "                     [--amount N]\n"
     "       yemekhane-cli credits load|withdraw --ini PATH SELECTION --date D --amount N\n"
+    "       yemekhane-cli report --ini PATH --report 1..6 [--from D --to D] [--periods ID,...] [SELECTION] --out "
+    "FILE.csv|.xls|.xlsx|.pdf [--chart FILE.png]\n"
     "       (SELECTION: --all, or any of --cards FROM-TO, --company ID, --department ID, --section ID)\n"
     "       yemekhane-cli audit --ini PATH [--since YYYY-MM-DD] [--card N]\n"
     "       yemekhane-cli pdks --ini PATH [--source kartno|sicilno|unvani]";
@@ -308,6 +311,7 @@ int pdks(const QString &iniPath, const QString &source)
 
 int main(int argc, char **argv)
 {
+    if (argc > 1 && qstrcmp(argv[1], "report") == 0) return report(argc, argv);
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty())

@@ -4,6 +4,7 @@
 #include "denetim.h"
 #include "kartkontrol.h"
 
+#include <QCommandLineParser>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <cstdio>
@@ -52,4 +53,13 @@ void komutSatiriKullanicisi(Denetim &denetim)
     if (login.isEmpty()) login = qEnvironmentVariable("LOGNAME");
     denetim.setKullanici(QStringLiteral("cli:") + login);
     denetim.setProgram(QStringLiteral("yemekhane-cli"));
+}
+
+bool tarihOku(const QCommandLineParser &p, const QCommandLineOption &o, QDate *tarih, QString *hata)
+{
+    if (!p.isSet(o)) return true;
+    *tarih = QDate::fromString(p.value(o), QStringLiteral("yyyy-MM-dd"));
+    if (tarih->isValid()) return true;
+    *hata = QStringLiteral("--%1 takes a date as YYYY-MM-DD").arg(o.names().first());
+    return false;
 }

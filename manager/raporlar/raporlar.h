@@ -1,0 +1,100 @@
+#pragma once
+
+#include "rapor.h"
+
+#include <QDate>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+class Dialogs;
+class QWidget;
+class Tdatalar;
+
+// The reports window ("Raporlar") without its widgets: the report list, the meal check list, the
+// selection, the six column switches written back to the settings, the checks of "Rapor Çıkar"
+// and its report, and "Excel'e Aktar".
+class Raporlar : public QObject
+{
+    Q_OBJECT
+public:
+    struct Ogun {
+        qint64 id = 0;
+        QString ad;
+        bool isaretli = false;
+    };
+    // The column switches, in the order of their check boxes.
+    enum class Anahtar { Sirket, Departman, Bolum, Unvan, Ucret, ToplamUcret };
+    static constexpr int anahtarSayisi = 6;
+
+    static const QString farketmez;
+
+    Raporlar(Tdatalar &datalar, Dialogs &dialogs, QObject *parent = nullptr);
+
+    // Each showing: the meal list rebuilt (nothing checked), the first report chosen.
+    void FormShow();
+    // Closing: the selection and "Tüm Personel" cleared.
+    void FormClose();
+
+    QStringList raporAdlari() const { return RaporSonucu::adlar(); }
+    int secilenRapor() const { return m_rapor; } // 1 to 6
+    void setSecilenRapor(int rapor) { m_rapor = rapor; }
+
+    const QList<Ogun> &ogunler() const { return m_ogunler; }
+    void setOgunIsaretli(int i, bool isaretli);
+    // "Farketmez", or the checked ids separated by ";".
+    QString ogunMetni() const;
+    // The checked ids, each in double quotes, separated by commas; empty for all.
+    QString ogunFiltresi() const { return m_ogunFiltresi; }
+
+    QString secimlistesi() const { return m_secim; }
+    void setSecimlistesi(const QString &secim) { m_secim = secim; }
+    bool tumPersonel() const { return m_tum; }
+    void setTumPersonel(bool tum) { m_tum = tum; }
+    // "Personel Seçimi" enabled.
+    bool secimEtkin() const { return !m_tum; }
+    // Opens the selection dialog; its text when confirmed.
+    void setSecimAcici(std::function<std::optional<QString>()> ac) { m_secimAcici = std::move(ac); }
+    void personelsecButonClick();
+
+    QDate tarihinden, tarihine;
+
+    // The label and state of a column switch.
+    QString anahtarEtiketi(Anahtar a) const;
+    bool anahtar(Anahtar a) const;
+    // Stores the switch and writes it at once under its key of section `ayarlar`.
+    void setAnahtar(Anahtar a, bool acik);
+    // The grid column a switch shows.
+    static RaporSutunu anahtarSutunu(Anahtar a);
+
+    // "Rapor Çıkar": the checks, then the report. False when nothing was built (a check said
+    // why, or the database's message was shown).
+    bool raporcikarButonClick(QWidget *parent = nullptr);
+    bool raporVar() const { return m_sonuc.has_value(); }
+    const RaporSonucu &sonuc() const { return *m_sonuc; }
+    // What the report shown was built from (persons, periods, range).
+    const RaporIstegi &istek() const { return m_istek; }
+    // A column switch applied to the report shown.
+    void sutunuGoster(RaporSutunu s, bool gorunur);
+
+    // "Excel'e Aktar": asks for a file name and writes the grid as .xls. The written path, or
+    // empty when nothing was written.
+    QString excelbutonClick(QWidget *parent = nullptr);
+
+signals:
+    void raporHazir();
+
+private:
+    Tdatalar &m_datalar;
+    Dialogs &m_dialogs;
+    int m_rapor = 1;
+    QList<Ogun> m_ogunler;
+    QString m_ogunFiltresi;
+    QString m_secim;
+    bool m_tum = false;
+    std::function<std::optional<QString>()> m_secimAcici;
+    std::optional<RaporSonucu> m_sonuc;
+    RaporIstegi m_istek;
+};

@@ -1,0 +1,269 @@
+#include "traporform.h"
+
+#include "datalar.h"
+#include "dateedit.h"
+#include "dialogs.h"
+#include "raporgrafik.h"
+#include "raporyazici.h"
+#include "tpersonelsecimform.h"
+
+#include <QAbstractTableModel>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QFont>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+// The report's cells as the grid shows them, the footer as a last, bold row.
+class RaporModeli : public QAbstractTableModel
+{
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void ac(const RaporSonucu *r)
+    {
+        beginResetModel();
+        m_r = r;
+        endResetModel();
+    }
+    void altToplamDegisti()
+    {
+        if (m_r)
+            emit dataChanged(index(m_r->satirSayisi(), 0), index(m_r->satirSayisi(), raporSutunSayisi - 1));
+    }
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() || !m_r ? 0 : m_r->satirSayisi() + 1;
+    }
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : raporSutunSayisi;
+    }
+    QVariant data(const QModelIndex &i, int role) const override
+    {
+        if (!m_r || !i.isValid()) return {};
+        const bool alt = i.row() == m_r->satirSayisi();
+        const ColumnType tur = m_r->sutunlar()[i.column()].tur;
+        switch (role) {
+        case Qt::DisplayRole:
+            return alt ? m_r->altToplam(i.column()) : m_r->metin(i.row(), i.column());
+        case Qt::TextAlignmentRole:
+            return int(Qt::AlignVCenter) |
+                   int(tur == ColumnType::Number || tur == ColumnType::Integer ? Qt::AlignRight
+                                                                               : Qt::AlignLeft);
+        case Qt::FontRole:
+            if (alt) {
+                QFont f;
+                f.setBold(true);
+                return f;
+            }
+            return {};
+        default:
+            return {};
+        }
+    }
+    QVariant headerData(int section, Qt::Orientation o, int role) const override
+    {
+        if (o == Qt::Horizontal && role == Qt::DisplayRole && m_r) return m_r->sutunlar()[section].baslik;
+        return {};
+    }
+
+private:
+    const RaporSonucu *m_r = nullptr;
+};
+
+Traporform::Traporform(Tdatalar &datalar, Dialogs &dialogs, QWidget *parent)
+    : QDialog(parent), m_datalar(datalar), m_dialogs(dialogs),
+      m_raporlar(new Raporlar(datalar, dialogs, this)), m_model(new RaporModeli(this))
+{
+    setObjectName(QStringLiteral("raporform"));
+    setWindowTitle(QStringLiteral("Raporlar"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(781, 569);
+
+    raporbox = new QListWidget(this);
+    raporbox->addItems(m_raporlar->raporAdlari());
+    ogunbox = new QListWidget(this);
+    ogunmetni = new QLabel(this);
+    auto *secimGrup = new QGroupBox(QStringLiteral("Personel Seçimi"), this);
+    personelsec_buton = new QPushButton(QStringLiteral("Personel Seçimi"), secimGrup);
+    tumpersonel = new QCheckBox(QStringLiteral("Tüm Personel"), secimGrup);
+    auto *secimDuzen = new QVBoxLayout(secimGrup);
+    secimDuzen->addWidget(personelsec_buton);
+    secimDuzen->addWidget(tumpersonel);
+    auto *tarihGrup = new QGroupBox(QStringLiteral("Tarih Seçimi"), this);
+    tarihinden = new DateEdit(tarihGrup);
+    tarihine = new DateEdit(tarihGrup);
+    auto *tarihDuzen = new QGridLayout(tarihGrup);
+    tarihDuzen->addWidget(new QLabel(QStringLiteral("   Tarihinden"), tarihGrup), 0, 0);
+    tarihDuzen->addWidget(tarihinden, 0, 1);
+    tarihDuzen->addWidget(new QLabel(QStringLiteral("   Tarihine"), tarihGrup), 1, 0);
+    tarihDuzen->addWidget(tarihine, 1, 1);
+    raporcikar_buton = new QPushButton(QStringLiteral("Rapor Çıkar"), this);
+    onizleme_buton = new QPushButton(QStringLiteral("  Önizleme   "), this);
+    excelbuton = new QPushButton(QStringLiteral("Excel'e Aktar"), this);
+    kapat_buton = new QPushButton(QStringLiteral("Kapat "), this);
+    for (auto *&k : anahtarlar)
+        k = new QCheckBox(this);
+    gridbaslik = new QLabel(this);
+    cxGrid1 = new QTableView(this);
+    cxGrid1->setModel(m_model);
+    cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    cxGrid1->verticalHeader()->setDefaultSectionSize(cxGrid1->fontMetrics().height() + 4);
+    cxGrid1->verticalHeader()->hide();
+    sayfalar = new QTabWidget(this);
+    sayfalar->addTab(cxGrid1, QStringLiteral("Rapor"));
+    grafik = new QChartView(sayfalar);
+    grafik->setRenderHint(QPainter::Antialiasing);
+    sayfalar->addTab(grafik, QStringLiteral("Grafik"));
+
+    auto *ust = new QHBoxLayout;
+    auto *raporSutun = new QVBoxLayout;
+    raporSutun->addWidget(new QLabel(QStringLiteral("Almak istediğini raporu seçiniz"), this));
+    raporSutun->addWidget(raporbox);
+    auto *ogunSutun = new QVBoxLayout;
+    ogunSutun->addWidget(new QLabel(QStringLiteral("   Öğün"), this));
+    ogunSutun->addWidget(ogunbox);
+    ogunSutun->addWidget(ogunmetni);
+    auto *secimSutun = new QVBoxLayout;
+    secimSutun->addWidget(secimGrup);
+    secimSutun->addWidget(tarihGrup);
+    auto *butonSutun = new QVBoxLayout;
+    butonSutun->addWidget(raporcikar_buton);
+    butonSutun->addWidget(onizleme_buton);
+    butonSutun->addWidget(excelbuton);
+    butonSutun->addStretch();
+    ust->addLayout(raporSutun, 3);
+    ust->addLayout(ogunSutun, 2);
+    ust->addLayout(secimSutun, 3);
+    ust->addLayout(butonSutun, 1);
+    auto *anahtarDuzen = new QHBoxLayout;
+    anahtarDuzen->addWidget(new QLabel(QStringLiteral("Gösterilecek alanları işaretleyiniz..."), this));
+    for (QCheckBox *k : anahtarlar)
+        anahtarDuzen->addWidget(k);
+    anahtarDuzen->addStretch();
+    auto *alt = new QHBoxLayout;
+    alt->addStretch();
+    alt->addWidget(kapat_buton);
+    auto *duzen = new QVBoxLayout(this);
+    duzen->addLayout(ust, 2);
+    duzen->addLayout(anahtarDuzen);
+    duzen->addWidget(gridbaslik);
+    duzen->addWidget(sayfalar, 5);
+    duzen->addLayout(alt);
+
+    m_raporlar->setSecimAcici([this]() -> std::optional<QString> {
+        TPersonelSecimForm form(m_datalar, this);
+        if (m_dialogs.exec(&form) != QDialog::Accepted) return std::nullopt;
+        return form.secimlistesi();
+    });
+    connect(personelsec_buton, &QPushButton::clicked, m_raporlar, &Raporlar::personelsecButonClick);
+    connect(tumpersonel, &QCheckBox::toggled, this, [this](bool tum) {
+        m_raporlar->setTumPersonel(tum);
+        personelsec_buton->setEnabled(m_raporlar->secimEtkin());
+    });
+    connect(raporbox, &QListWidget::currentRowChanged, this,
+            [this](int satir) { m_raporlar->setSecilenRapor(satir + 1); });
+    connect(ogunbox, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) {
+        m_raporlar->setOgunIsaretli(ogunbox->row(item), item->checkState() == Qt::Checked);
+        ogunmetni->setText(m_raporlar->ogunMetni());
+    });
+    for (int i = 0; i < Raporlar::anahtarSayisi; ++i)
+        connect(anahtarlar[i], &QCheckBox::toggled, this, [this, i](bool acik) {
+            const auto a = Raporlar::Anahtar(i);
+            m_raporlar->setAnahtar(a, acik);
+            cxGrid1->setColumnHidden(int(Raporlar::anahtarSutunu(a)), !acik);
+            m_model->altToplamDegisti();
+        });
+    connect(raporcikar_buton, &QPushButton::clicked, this, [this] {
+        m_raporlar->tarihinden = tarihinden->nullableDate();
+        m_raporlar->tarihine = tarihine->nullableDate();
+        m_model->ac(nullptr);
+        gridbaslik->clear();
+        m_raporlar->raporcikarButonClick(this);
+    });
+    connect(m_raporlar, &Raporlar::raporHazir, this, &Traporform::raporuGoster);
+    connect(onizleme_buton, &QPushButton::clicked, this, &Traporform::onizlemeButonClick);
+    connect(excelbuton, &QPushButton::clicked, this, [this] { m_raporlar->excelbutonClick(this); });
+    connect(kapat_buton, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void Traporform::showEvent(QShowEvent *event)
+{
+    m_raporlar->FormShow();
+    personelsec_buton->setEnabled(m_raporlar->secimEtkin());
+    raporbox->setCurrentRow(0);
+    const QSignalBlocker b(ogunbox);
+    ogunbox->clear();
+    for (const Raporlar::Ogun &o : m_raporlar->ogunler()) {
+        auto *item = new QListWidgetItem(o.ad, ogunbox);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+    ogunmetni->setText(m_raporlar->ogunMetni());
+    for (int i = 0; i < Raporlar::anahtarSayisi; ++i) {
+        const QSignalBlocker kb(anahtarlar[i]);
+        anahtarlar[i]->setText(m_raporlar->anahtarEtiketi(Raporlar::Anahtar(i)));
+        anahtarlar[i]->setChecked(m_raporlar->anahtar(Raporlar::Anahtar(i)));
+    }
+    QDialog::showEvent(event);
+}
+
+void Traporform::done(int result)
+{
+    m_raporlar->FormClose();
+    {
+        const QSignalBlocker b(tumpersonel);
+        tumpersonel->setChecked(false);
+    }
+    personelsec_buton->setEnabled(true);
+    QDialog::done(result);
+}
+
+void Traporform::raporuGoster()
+{
+    const RaporSonucu &r = m_raporlar->sonuc();
+    gridbaslik->setText(r.baslik());
+    m_model->ac(&r);
+    for (int c = 0; c < raporSutunSayisi; ++c)
+        cxGrid1->setColumnHidden(c, !r.sutunlar()[c].gorunur);
+    cxGrid1->resizeColumnsToContents();
+    // The meals per day of the range; none for the list of persons.
+    QChart *yeni = nullptr;
+    if (r.rapor() != 6) {
+        try {
+            yeni = raporgrafik::olustur(m_datalar.baglanti, m_raporlar->istek());
+        } catch (const SqlError &e) {
+            m_dialogs.sqlError(this, e);
+        }
+    }
+    QChart *eski = grafik->chart();
+    grafik->setChart(yeni ? yeni : new QChart);
+    delete eski;
+}
+
+void Traporform::onizlemeButonClick()
+{
+    if (!m_raporlar->raporVar()) return;
+    QPrinter yazici(QPrinter::HighResolution);
+    yazici.setPageLayout(raporyazici::sayfaDuzeni());
+    yazici.setDocName(m_raporlar->sonuc().ad());
+    QPrintPreviewDialog onizleme(&yazici, this);
+    onizleme.setWindowTitle(m_raporlar->sonuc().ad());
+    connect(&onizleme, &QPrintPreviewDialog::paintRequested, this,
+            [this](QPrinter *p) { raporyazici::ciz(m_raporlar->sonuc(), *p); });
+    m_dialogs.exec(&onizleme);
+}

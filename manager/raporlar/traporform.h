@@ -1,0 +1,61 @@
+#pragma once
+
+#include "raporlar.h"
+
+#include <QDialog>
+
+class DateEdit;
+class Dialogs;
+class QChartView;
+class QCheckBox;
+class QTabWidget;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QTableView;
+class RaporModeli;
+class Tdatalar;
+
+// "Raporlar": lays out the reports window and binds it to Raporlar, which holds every rule. The
+// grid reads the report's rows through a model: no widget per cell.
+class Traporform : public QDialog
+{
+    Q_OBJECT
+public:
+    Traporform(Tdatalar &datalar, Dialogs &dialogs, QWidget *parent = nullptr);
+
+    Raporlar *raporlar() const { return m_raporlar; }
+    QTableView *grid() const { return cxGrid1; }
+
+    QListWidget *raporbox = nullptr;
+    QListWidget *ogunbox = nullptr;
+    QLabel *ogunmetni = nullptr;
+    QPushButton *personelsec_buton = nullptr;
+    QCheckBox *tumpersonel = nullptr;
+    DateEdit *tarihinden = nullptr, *tarihine = nullptr;
+    QPushButton *raporcikar_buton = nullptr, *onizleme_buton = nullptr, *excelbuton = nullptr,
+                *kapat_buton = nullptr;
+    QCheckBox *anahtarlar[Raporlar::anahtarSayisi] = {};
+    QLabel *gridbaslik = nullptr;
+    QTableView *cxGrid1 = nullptr;
+    // The grid and the chart of meals per day.
+    QTabWidget *sayfalar = nullptr;
+    QChartView *grafik = nullptr;
+
+    // "  Önizleme   ": the print preview of the grid.
+    void onizlemeButonClick();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+public slots:
+    void done(int result) override;
+
+private:
+    void raporuGoster();
+
+    Tdatalar &m_datalar;
+    Dialogs &m_dialogs;
+    Raporlar *m_raporlar;
+    RaporModeli *m_model;
+};
