@@ -107,3 +107,15 @@ PdksSonucu pdksEsitle(const QSqlDatabase &yerel, const QSqlDatabase &pdks, int k
     }
     return s;
 }
+
+QJsonObject pdksOzeti(const PdksSonucu &r)
+{
+    QJsonObject o{{QStringLiteral("read"), r.okunan},
+                  {QStringLiteral("added"), r.eklenen},
+                  {QStringLiteral("present"), r.varolan},
+                  {QStringLiteral("empty_skipped"), r.bosAtlanan},
+                  {QStringLiteral("entry_date_today"), r.girisBugun},
+                  {QStringLiteral("picture_too_large"), r.resimsiz}};
+    if (r.hata) o.insert(QStringLiteral("error"), QString::fromUtf8(r.hata->what()));
+    return o;
+}

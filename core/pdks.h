@@ -3,6 +3,7 @@
 #include "sql.h"
 
 #include <QDate>
+#include <QJsonObject>
 #include <QSqlDatabase>
 #include <QString>
 #include <atomic>
@@ -53,6 +54,10 @@ struct PdksSonucu {
     int resimsiz = 0;   // new cards whose picture is larger than the local column holds: left without
     std::optional<SqlError> hata; // the error that stopped it; the cards added before it stay
 };
+
+// The counts as the command line prints them and the change trail keeps them: `read`, `added`,
+// `present`, `empty_skipped`, `entry_date_today`, `picture_too_large`, and `error` when one stopped it.
+QJsonObject pdksOzeti(const PdksSonucu &sonuc);
 
 struct PdksIzleyici {
     std::function<void(int toplam)> basladi;

@@ -1,6 +1,7 @@
 #include "pdksbaglantisi.h"
 
 #include "datalar.h"
+#include "denetim.h"
 #include "dialogs.h"
 #include "inifile.h"
 
@@ -190,6 +191,16 @@ void PdksBaglantisi::bitti()
     m_thread = nullptr;
     m_sonuc = std::move(m_calisma->sonuc);
     m_calisma.reset();
+    // One summary row in the change trail for the whole copy.
+    if (Denetim *d = m_datalar.denetim()) {
+        QJsonObject ozet = pdksOzeti(m_sonuc);
+        ozet.insert(QStringLiteral("command"), QStringLiteral("pdks"));
+        try {
+            d->toplu(QStringLiteral("personel_kartlari"), ozet);
+        } catch (const SqlError &e) {
+            if (!m_sonuc.hata) m_sonuc.hata = e;
+        }
+    }
     try {
         if (m_datalar.PersonelTable.isOpen()) m_datalar.PersonelTable.refresh();
     } catch (const SqlError &e) {

@@ -123,6 +123,11 @@ private slots:
         QCOMPARE(r.eklenen, added.size());
         QCOMPARE(r.bosAtlanan, 1);
         QCOMPARE(r.girisBugun, 1); // Can Demir has no entry date
+        // One summary row in the change trail for the copy.
+        QCOMPARE(t.scalar("select count(*) from degisiklikler where tablo = 'personel_kartlari'").toInt(), 1);
+        QVERIFY(t.scalar("select degerler from degisiklikler where islem = 'bulk'")
+                    .toString()
+                    .contains(QStringLiteral("\"added\":%1").arg(added.size())));
         QCOMPARE(s.dialogs.shown.size(), 2);
         QVERIFY(s.dialogs.shown[1].text.contains("boş olan 1 kayıt aktarılmadı"));
         QVERIFY(s.dialogs.shown[1].text.contains("02.06.2025"));

@@ -181,6 +181,11 @@ private slots:
         QCOMPARE(r.lines[0]["added"].toInt(), 8);
         r = cli({"pdks", "--ini", t.iniPath(), "--source", "sicilno"});
         QCOMPARE(r.lines[0]["added"].toInt(), 0);
+        // Each synchronisation left one summary row in the change trail, as the command line's user.
+        QCOMPARE(t.scalar("select count(*) from degisiklikler where islem = 'bulk' and program = 'yemekhane-cli' "
+                          "and kullanici like 'cli:%'")
+                     .toInt(),
+                 3);
     }
 
     void errorsAreJsonWithNonZeroExit_data()

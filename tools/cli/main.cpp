@@ -2,6 +2,7 @@
 // Every command prints JSON on standard output; an error is one object with "error" and a
 // non-zero exit status.
 #include "datalar.h"
+#include "denetim.h"
 #include "inifile.h"
 #include "kartkontrol.h"
 #include "output.h"
@@ -291,12 +292,19 @@ int pdks(const QString &iniPath, const QString &source)
             status = fail(QStringLiteral("cannot connect to the PDKS database: ") + error);
         } else {
             const PdksSonucu r = pdksEsitle(yerel, kaynakDb, kaynak, QDate::currentDate());
-            QJsonObject o{{QStringLiteral("read"), r.okunan},      {QStringLiteral("added"), r.eklenen},
-                          {QStringLiteral("present"), r.varolan},  {QStringLiteral("empty_skipped"), r.bosAtlanan},
-                          {QStringLiteral("entry_date_today"), r.girisBugun},
-                          {QStringLiteral("picture_too_large"), r.resimsiz}};
-            if (r.hata) {
-                o.insert(QStringLiteral("error"), QString::fromUtf8(r.hata->what()));
+            QJsonObject o = pdksOzeti(r);
+            if (r.hata) status = 1;
+            // One summary row in the change trail, as the window leaves.
+            SystemClock clock;
+            Denetim denetim(&yerel, &clock, QString());
+            komutSatiriKullanicisi(denetim);
+            QJsonObject ozet = o;
+            ozet.insert(QStringLiteral("command"), QStringLiteral("pdks"));
+            ozet.insert(QStringLiteral("source"), kaynak);
+            try {
+                denetim.toplu(QStringLiteral("personel_kartlari"), ozet);
+            } catch (const SqlError &e) {
+                o.insert(QStringLiteral("error"), QString::fromUtf8(e.what()));
                 status = 1;
             }
             printJson(o);
