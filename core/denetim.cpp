@@ -94,8 +94,7 @@ void Denetim::sonraYaz(Dataset &d)
     const Bekleyen b = *it;
     m_bekleyen.erase(it);
     const QSqlRecord yeni = d.record(d.currentRow());
-    QSqlRecord eski = b.eski;
-    const QJsonObject degerler = farklar(b.ekleme ? QSqlRecord() : eski, yeni);
+    const QJsonObject degerler = farklar(b.eski, yeni);
     if (!b.ekleme && degerler.isEmpty()) return; // saved without a change
     yaz(d.table(), yeni.value(QStringLiteral("id")), kartnosu(yeni),
         b.ekleme ? QStringLiteral("insert") : QStringLiteral("update"), degerler);

@@ -145,6 +145,8 @@ private slots:
         QCOMPARE(r.lines.size(), 1);
         QCOMPARE(r.lines[0]["card"].toString(), QStringLiteral("100"));
         QVERIFY(cli({"audit", "--ini", t.iniPath(), "--since", "5 March"}).exitCode != 0);
+    }
+
     // The PDKS synchronisation of the management program, from the command line.
     void pdksCopiesNewCardsOnce()
     {

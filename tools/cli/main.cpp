@@ -266,6 +266,8 @@ int audit(const QString &iniPath, const QDate &since, const QString &card)
         return fail(QString::fromUtf8(e.what()));
     }
     return 0;
+}
+
 // The PDKS synchronisation without its window (for a scheduler): copies the attendance
 // database's new cards with the source column given, or the one stored in `[personelesitle]
 // kartno`, and prints the counts.

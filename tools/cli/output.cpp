@@ -1,10 +1,11 @@
 #include "output.h"
 
-
 #include "denetim.h"
 #include "kartkontrol.h"
+#include "version.h"
 
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <cstdio>
@@ -62,4 +63,26 @@ bool tarihOku(const QCommandLineParser &p, const QCommandLineOption &o, QDate *t
     if (tarih->isValid()) return true;
     *hata = QStringLiteral("--%1 takes a date as YYYY-MM-DD").arg(o.names().first());
     return false;
+}
+
+std::optional<int> altKomutuOku(QCommandLineParser &parser, const QString &name, const QStringList &args,
+                                const QCommandLineOption &ini, QString *iniPath)
+{
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    if (!parser.parse(QStringList{name} + args)) return fail(parser.errorText());
+    if (parser.isSet(help)) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        return 0;
+    }
+    if (parser.isSet(version)) {
+        std::fputs("yemekhane-cli " YEMEKHANE_VERSION "\n", stdout);
+        return 0;
+    }
+    if (!parser.positionalArguments().isEmpty())
+        return fail(QStringLiteral("unknown argument: ") + parser.positionalArguments().first());
+    *iniPath = parser.value(ini);
+    if (iniPath->isEmpty()) return fail(QStringLiteral("--ini PATH is required"));
+    if (!QFileInfo::exists(*iniPath)) return fail(QStringLiteral("settings file not found: ") + *iniPath);
+    return std::nullopt;
 }

@@ -11,14 +11,12 @@
 #include "store/personel_kartlari.h"
 #include "tablewriter.h"
 
-#include "version.h"
 
 #include <QApplication>
 #include <QChart>
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <QJsonObject>
-#include <cstdio>
 
 namespace
 {
@@ -54,25 +52,11 @@ int calistir(const QStringList &args)
                        "(--all, or --cards, --company, --department, --section together), with the prices "
                        "stamped first as the "
                        "window does. Prints one JSON summary line."));
-    const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption version = parser.addVersionOption();
     parser.addOptions({ini, rapor, from, to, periods, out, chart});
     secim.ekle(parser);
-    if (!parser.parse(QStringList{QStringLiteral("yemekhane-cli report")} + args))
-        return fail(parser.errorText());
-    if (parser.isSet(help)) {
-        std::fputs(qPrintable(parser.helpText()), stdout);
-        return 0;
-    }
-    if (parser.isSet(version)) {
-        std::fputs("yemekhane-cli " YEMEKHANE_VERSION "\n", stdout);
-        return 0;
-    }
-    if (!parser.positionalArguments().isEmpty())
-        return fail(QStringLiteral("unknown argument: ") + parser.positionalArguments().first());
-    const QString iniPath = parser.value(ini);
-    if (iniPath.isEmpty()) return fail(QStringLiteral("--ini PATH is required"));
-    if (!QFileInfo::exists(iniPath)) return fail(QStringLiteral("settings file not found: ") + iniPath);
+    QString iniPath;
+    if (const auto son = altKomutuOku(parser, QStringLiteral("yemekhane-cli report"), args, ini, &iniPath))
+        return *son;
     bool ok = false;
     const int no = parser.value(rapor).toInt(&ok);
     if (!ok || no < 1 || no > 6) return fail(QStringLiteral("--report takes a number from 1 to 6"));

@@ -8,12 +8,9 @@
 #include "store/personel_kartlari.h"
 #include "topluislem.h"
 
-#include "version.h"
 
 #include <QCommandLineParser>
-#include <QFileInfo>
 #include <QJsonObject>
-#include <cstdio>
 
 namespace
 {
@@ -63,28 +60,15 @@ int calistir(const QString &komut, const QStringList &arguments)
                        "selected as in \"Personel Seçimi\" (--all, or --cards, --company, --department, "
                        "--section together). Prints one JSON summary line.")
             .arg(grup, islem));
-    const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption version = parser.addVersionOption();
     parser.addOption(s.ini);
     s.secim.ekle(parser);
     if (haklar) parser.addOptions({s.from, s.to, s.period});
     else parser.addOption(s.date);
     if (sekme != Sekme::HakSil) parser.addOption(s.amount);
-    if (!parser.parse(QStringList{QStringLiteral("yemekhane-cli %1 %2").arg(grup, islem)} + args))
-        return fail(parser.errorText());
-    if (parser.isSet(help)) {
-        std::fputs(qPrintable(parser.helpText()), stdout);
-        return 0;
-    }
-    if (parser.isSet(version)) {
-        std::fputs("yemekhane-cli " YEMEKHANE_VERSION "\n", stdout);
-        return 0;
-    }
-    if (!parser.positionalArguments().isEmpty())
-        return fail(QStringLiteral("unknown argument: ") + parser.positionalArguments().first());
-    const QString iniPath = parser.value(s.ini);
-    if (iniPath.isEmpty()) return fail(QStringLiteral("--ini PATH is required"));
-    if (!QFileInfo::exists(iniPath)) return fail(QStringLiteral("settings file not found: ") + iniPath);
+    QString iniPath;
+    if (const auto son = altKomutuOku(parser, QStringLiteral("yemekhane-cli %1 %2").arg(grup, islem), args, s.ini,
+                                      &iniPath))
+        return *son;
 
     QString hata;
     if (!s.secim.denetle(parser, &hata)) return fail(hata);
