@@ -9,6 +9,7 @@
 #include "mwkapiayar.h"
 #include "okuyucupenceresi.h"
 #include "simprocess.h"
+#include "screenshot.h"
 #include "tanaform.h"
 #include "tegs_kapiayarform.h"
 #include "testdb.h"
@@ -142,6 +143,8 @@ private slots:
                  QStringLiteral("Cihaz Adı"));
         QCOMPARE(form.gridcihaz->model()->index(1, name).data().toString(), QStringLiteral("Cihaz2"));
         QCOMPARE(form.gridcihaz->columns()->columnOf("id"), -1);
+        form.show();
+        QVERIFY(screenshot(&form, "egskapiayarform"));
     }
 
     // The navigator's delete asks the window's own question.
@@ -345,6 +348,8 @@ private slots:
         QCOMPARE(s.db.scalar("select count(*) from cihazlar where cihazno = 99").toInt(), 1);
         // The new row is polled at once (the data module asks for "Güncelle").
         QCOMPARE(s.logic->link().entries().size(), 3);
+        form.show();
+        QVERIFY(screenshot(&form, "mwkapiayarform"));
     }
 
     // The program with cihazmodel 2: the MW window opens the line at start-up, the login starts

@@ -152,25 +152,24 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     LineSimArguments args;
     int status = 0;
-    if (!parseLineSimArguments(
-            QStringLiteral("egs-sim"),
-            QStringLiteral("EGS readers on one serial line. Commands on standard input: "
-                           "card ADDRESS NUMBER, off ADDRESS, on ADDRESS, noise HEX..., ping, quit."),
-            QStringLiteral("ADDRESS (bus address 0-255) or ADDRESS=DEVICE (already programmed)."), &args,
-            &status))
-        return status;
     QMap<int, EgsSim::Reader> readers;
-    for (const QString &reader : std::as_const(args.readers)) {
+    const auto addReader = [&readers](const QString &reader) {
         bool ok = false, deviceOk = true;
         const int address = reader.section(u'=', 0, 0).toInt(&ok);
         EgsSim::Reader r;
         if (reader.contains(u'=')) r.device = reader.section(u'=', 1).toInt(&deviceOk);
-        if (!ok || !deviceOk || address < 0 || address > 255 || r.device > 255 || readers.contains(address)) {
-            printError(QStringLiteral("bad or repeated reader: %1").arg(reader));
-            return 2;
-        }
+        if (!ok || !deviceOk || address < 0 || address > 255 || r.device > 255 || readers.contains(address))
+            return false;
         readers.insert(address, r);
-    }
+        return true;
+    };
+    if (!parseLineSimArguments(
+            QStringLiteral("egs-sim"),
+            QStringLiteral("EGS readers on one serial line. Commands on standard input: "
+                           "card ADDRESS NUMBER, off ADDRESS, on ADDRESS, noise HEX..., ping, quit."),
+            QStringLiteral("ADDRESS (bus address 0-255) or ADDRESS=DEVICE (already programmed)."), addReader,
+            &args, &status))
+        return status;
     EgsSim sim(args.line, readers);
     return sim.run();
 }

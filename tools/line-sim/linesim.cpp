@@ -61,6 +61,7 @@ void LineSim::print(const QString &event, QJsonObject fields)
 }
 
 bool parseLineSimArguments(const QString &program, const QString &description, const QString &readerSyntax,
+                           const std::function<bool(const QString &reader)> &addReader,
                            LineSimArguments *arguments, int *status,
                            const QList<std::pair<QString, QString>> &flags)
 {
@@ -101,7 +102,13 @@ bool parseLineSimArguments(const QString &program, const QString &description, c
         return false;
     }
     arguments->line = parser.value(line);
-    arguments->readers = parser.values(reader);
+    for (const QString &r : parser.values(reader)) {
+        if (!addReader(r)) {
+            printError(QStringLiteral("bad or repeated reader: %1").arg(r));
+            *status = 2;
+            return false;
+        }
+    }
     for (const auto &flag : flags)
         if (parser.isSet(flag.first)) arguments->flags << flag.first;
     return true;

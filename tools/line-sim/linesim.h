@@ -5,6 +5,7 @@
 
 #include <QJsonObject>
 #include <QStringList>
+#include <functional>
 
 // One serial line with simulated readers of a family on it, for people and tests: opens the line
 // (a real port or one end of a pseudo-terminal pair) with the family's settings, prints every
@@ -37,14 +38,15 @@ private:
 };
 
 // The command line every line simulator (`program`) takes: --line PATH and one --reader READER per
-// reader (the family says how a reader is written), with --help and --version; `flags` are the
-// family's options without a value (name and description each). False when the program ends at
-// once with `*status` (help or version shown, or an error printed as JSON).
+// reader (the family says how a reader is written and `addReader` takes each one, false for a
+// bad or repeated one), with --help and --version; `flags` are the family's options without a
+// value (name and description each). False when the program ends at once with `*status` (help or
+// version shown, or an error printed as JSON).
 struct LineSimArguments {
     QString line;
-    QStringList readers;
     QStringList flags; // the flags given
 };
 bool parseLineSimArguments(const QString &program, const QString &description, const QString &readerSyntax,
+                           const std::function<bool(const QString &reader)> &addReader,
                            LineSimArguments *arguments, int *status,
                            const QList<std::pair<QString, QString>> &flags = {});

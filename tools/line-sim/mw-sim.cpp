@@ -121,26 +121,23 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     LineSimArguments args;
     int status = 0;
+    QMap<QString, MwSim::Reader> readers;
+    const auto addReader = [&readers](const QString &reader) {
+        bool ok = false;
+        const int device = reader.toInt(&ok);
+        const QString address = QString::fromStdString(mw::address(device));
+        if (!ok || device < 0 || device > 999 || readers.contains(address)) return false;
+        readers.insert(address, {});
+        return true;
+    };
     if (!parseLineSimArguments(
             QStringLiteral("mw-sim"),
             QStringLiteral("MW readers on one serial line. Commands on standard input: "
                            "card DEVICE NUMBER [upper], off DEVICE, on DEVICE, noise HEX..., "
                            "ping, quit."),
-            QStringLiteral("DEVICE (its device number, 0-999; polled at that address)."), &args, &status,
-            {{QStringLiteral("quiet-polls"),
-              QStringLiteral("Polls and the answers without a card are not printed.")}}))
+            QStringLiteral("DEVICE (its device number, 0-999; polled at that address)."), addReader, &args,
+            &status, {{QStringLiteral("quiet-polls"), QStringLiteral("Polls and the answers without a card are not printed.")}}))
         return status;
-    QMap<QString, MwSim::Reader> readers;
-    for (const QString &reader : std::as_const(args.readers)) {
-        bool ok = false;
-        const int device = reader.toInt(&ok);
-        const QString address = QString::fromStdString(mw::address(device));
-        if (!ok || device < 0 || device > 999 || readers.contains(address)) {
-            printError(QStringLiteral("bad or repeated reader: %1").arg(reader));
-            return 2;
-        }
-        readers.insert(address, {});
-    }
     MwSim sim(args.line, readers, args.flags.contains(QStringLiteral("quiet-polls")));
     return sim.run();
 }
