@@ -49,6 +49,7 @@ void Ayarlar::readReportKeys(const IniFile &ini)
     unvangoster = ini.readInteger(a, QStringLiteral("unvangoster"), 0);
     ucretgoster = ini.readInteger(a, QStringLiteral("ucretgoster"), 0);
     toplamucretgoster = ini.readInteger(a, QStringLiteral("toplamucretgoster"), 0);
+    phpzamanasimi = ini.readInteger(a, QStringLiteral("phpzamanasimi"), 60);
     auto caption = [&](const char *key, const QString &def) {
         return ini.readString(a, QString::fromLatin1(key), def).left(20);
     };

@@ -49,6 +49,8 @@ struct Ayarlar {
     QString unvan = QStringLiteral("Ünvanı");
     QString ucret = QStringLiteral("Ücret");
     QString toplamucret = QStringLiteral("Top.Ücret");
+    // Seconds a report script may run before it is stopped.
+    int phpzamanasimi = 60;
 
     // Behaviour keys (data module creation, main or panel window creation).
     void readBehaviour(const IniFile &ini, const QString &programFolder);

@@ -177,7 +177,11 @@ QString RaporMotoru::gunAdi(const QDate &tarih)
 QString RaporMotoru::baslik(int rapor, const QDate &tarihinden, const QDate &tarihine)
 {
     const QString ad = RaporSonucu::adlar().value(rapor - 1);
-    if (rapor == 6) return ad;
+    return rapor == 6 ? ad : baslik(ad, tarihinden, tarihine);
+}
+
+QString RaporMotoru::baslik(const QString &ad, const QDate &tarihinden, const QDate &tarihine)
+{
     auto gun = [](const QDate &d) { return d.toString(QStringLiteral("dd.MM.yyyy")) + u' ' + gunAdi(d); };
     return gun(tarihinden) + QStringLiteral(" ile ") + gun(tarihine) +
            QStringLiteral(" tarihleri arasındaki ") + ad;
@@ -185,10 +189,40 @@ QString RaporMotoru::baslik(int rapor, const QDate &tarihinden, const QDate &tar
 
 RaporSonucu RaporMotoru::calistir(const RaporIstegi &istek) const
 {
+    RaporSonucu r = hazirla(istek, RaporSonucu::adlar().value(istek.rapor - 1), istek.rapor == 6);
+    const QString sql = store::raporlar::sorgu(istek.rapor, istek.kisiler, istek.ogunler);
+    QVariantList degerler;
+    if (istek.rapor != 6)
+        degerler = {istek.tarihinden.toString(Qt::ISODate), istek.tarihine.toString(Qt::ISODate)};
+    QSqlQuery q = execSql(m_db, sql, degerler);
+    oku(q, r, false);
+    return r;
+}
+
+RaporSonucu RaporMotoru::calistirDuzen(const RaporIstegi &istek, const QString &ad, const QString &sql,
+                                       const QVariantList &degerler, const QStringList &gorunur) const
+{
+    RaporSonucu r = hazirla(istek, ad, false);
+    for (RaporSonucu::Sutun &s : r.m_sutunlar)
+        s.gorunur = gorunur.contains(s.ad);
+    QSqlQuery q = ac(m_db, sql, degerler);
+    oku(q, r, true);
+    return r;
+}
+
+QSqlQuery RaporMotoru::ac(const QSqlDatabase &db, const QString &sql, const QVariantList &degerler)
+{
+    // The client library refuses an empty query without a message of its own: the server's is given.
+    if (sql.trimmed().isEmpty()) throw SqlError(QStringLiteral("Query was empty"), sql, 1065);
+    return execSql(db, sql, degerler);
+}
+
+RaporSonucu RaporMotoru::hazirla(const RaporIstegi &istek, const QString &ad, bool tarihsiz) const
+{
     RaporSonucu r;
     r.m_rapor = istek.rapor;
-    r.m_ad = RaporSonucu::adlar().value(istek.rapor - 1);
-    r.m_baslik = baslik(istek.rapor, istek.tarihinden, istek.tarihine);
+    r.m_ad = ad;
+    r.m_baslik = tarihsiz ? ad : baslik(ad, istek.tarihinden, istek.tarihine);
 
     // The prices are stamped before every report, also before "Personel Listesi" (when it has dates).
     if (istek.tarihinden.isValid() && istek.tarihine.isValid())
@@ -221,39 +255,62 @@ RaporSonucu RaporMotoru::calistir(const RaporIstegi &istek) const
     r.m_cihazlar = store::raporlar::adlar(m_db, Adlar::Cihaz);
     r.m_ogunler = store::raporlar::adlar(m_db, Adlar::Ogun);
 
-    const QString sql = store::raporlar::sorgu(istek.rapor, istek.kisiler, istek.ogunler);
-    QVariantList degerler;
-    if (istek.rapor != 6)
-        degerler = {istek.tarihinden.toString(Qt::ISODate), istek.tarihine.toString(Qt::ISODate)};
-    QSqlQuery q = execSql(m_db, sql, degerler);
+    return r;
+}
+
+void RaporMotoru::oku(QSqlQuery &q, RaporSonucu &r, bool alanAdlariyla) const
+{
     const QSqlRecord alanlar = q.record();
     auto alan = [&](const char *ad) { return alanlar.indexOf(QLatin1String(ad)); };
-    const int iId = 0, iKart = alan("kartno"), iAdi = alan("adi"), iSoyadi = alan("soyadi"),
-              iSirket = alan("sirket_kod"), iDep = alan("departman_kod"), iBolum = alan("bolum_kod"),
-              iUnvan = alan("unvani"), iUcret = alan("ucret1"), iTarih = alan("tarih"),
-              iSaat = alan("giris_saat"), iOgun = alan("ogun_id"), iCihaz = alan("cihaz"),
-              iMiktar = alan("miktar"), iToplam = alan("toplamucret");
+    // The built-in queries give the person's id first; a layout's query names its fields.
+    const int iId = alanAdlariyla ? alan("personel_id") : 0, iKart = alan("kartno"), iAdi = alan("adi"),
+              iSoyadi = alan("soyadi"), iSirket = alan("sirket_kod"), iDep = alan("departman_kod"),
+              iBolum = alan("bolum_kod"), iUnvan = alan("unvani"), iUcret = alan("ucret1"),
+              iTarih = alan("tarih"), iSaat = alan("giris_saat"), iOgun = alan("ogun_id"),
+              iCihaz = alan("cihaz"), iMiktar = alan("miktar"), iToplam = alan("toplamucret");
     auto kod = [&](int i) { return i < 0 || q.isNull(i) ? -1 : q.value(i).toInt(); };
+    auto metin = [&](int i) { return i < 0 ? QString() : q.value(i).toString(); };
     QHash<qint64, qint32> kisiNo;
+    // A layout's rows share a person's texts only when they are the same in every field.
+    QHash<QString, qint32> kisiMetni;
     if (q.size() > 0) r.m_satirlar.reserve(q.size());
     while (q.next()) {
-        const qint64 id = q.value(iId).toLongLong();
-        auto it = kisiNo.constFind(id);
-        if (it == kisiNo.cend()) {
+        const qint64 id = iId < 0 ? 0 : q.value(iId).toLongLong();
+        qint32 no = -1;
+        QString anahtar;
+        if (alanAdlariyla) {
+            anahtar = QStringList{QString::number(id),
+                                  metin(iKart),
+                                  metin(iAdi),
+                                  metin(iSoyadi),
+                                  metin(iUnvan),
+                                  QString::number(kod(iSirket)),
+                                  QString::number(kod(iDep)),
+                                  QString::number(kod(iBolum))}
+                          .join(QChar(0));
+            no = kisiMetni.value(anahtar, -1);
+        } else {
+            no = kisiNo.value(id, -1);
+        }
+        if (no < 0) {
             RaporSonucu::Kisi k;
             k.id = id;
-            k.kartno = q.value(iKart).toString();
-            k.adi = q.value(iAdi).toString();
-            k.soyadi = q.value(iSoyadi).toString();
-            k.unvani = q.value(iUnvan).toString();
+            k.kartno = metin(iKart);
+            k.adi = metin(iAdi);
+            k.soyadi = metin(iSoyadi);
+            k.unvani = metin(iUnvan);
             k.sirket = kod(iSirket);
             k.departman = kod(iDep);
             k.bolum = kod(iBolum);
-            it = kisiNo.insert(id, qint32(r.m_kisiler.size()));
+            no = qint32(r.m_kisiler.size());
+            if (alanAdlariyla)
+                kisiMetni.insert(anahtar, no);
+            else
+                kisiNo.insert(id, no);
             r.m_kisiler << k;
         }
         RaporSonucu::Satir s;
-        s.kisi = *it;
+        s.kisi = no;
         if (iUcret >= 0 && !q.isNull(iUcret)) {
             s.ucretVar = true;
             s.ucret = q.value(iUcret).toDouble();
@@ -268,7 +325,7 @@ RaporSonucu RaporMotoru::calistir(const RaporIstegi &istek) const
         }
         s.cihaz = kod(iCihaz);
         s.ogun = kod(iOgun);
-        if (iMiktar >= 0) {
+        if (iMiktar >= 0 && !(alanAdlariyla && q.isNull(iMiktar))) {
             s.miktar = q.value(iMiktar).toLongLong();
             r.m_miktarToplami += s.miktar;
         }
@@ -279,5 +336,4 @@ RaporSonucu RaporMotoru::calistir(const RaporIstegi &istek) const
         }
         r.m_satirlar << s;
     }
-    return r;
 }

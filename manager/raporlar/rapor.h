@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QTime>
@@ -119,14 +120,30 @@ public:
 
     // Throws SqlError (price stamping or query).
     RaporSonucu calistir(const RaporIstegi &istek) const;
+    // A layout report `ad`: the prices stamped as for every report, then `sql` with its bound values.
+    // Its fields fill the grid columns of the same names (a field it lacks leaves the column
+    // empty); the columns named in `gorunur` are shown, no other. Throws SqlError.
+    RaporSonucu calistirDuzen(const RaporIstegi &istek, const QString &ad, const QString &sql,
+                              const QVariantList &degerler, const QStringList &gorunur) const;
 
     // "01.03.2026 Pazar ile 31.03.2026 Salı tarihleri arasındaki Ayrıntılı Giriş Raporu"; the
     // report's name alone for "Personel Listesi".
     static QString baslik(int rapor, const QDate &tarihinden, const QDate &tarihine);
+    // A query an administrator wrote (layout or script): run as it stands, with its bound values.
+    // Throws SqlError, also for an empty one.
+    static QSqlQuery ac(const QSqlDatabase &db, const QString &sql, const QVariantList &degerler = {});
+    // The range and the day names before the report's name.
+    static QString baslik(const QString &ad, const QDate &tarihinden, const QDate &tarihine);
     // The Turkish name of the day, whatever the machine's language.
     static QString gunAdi(const QDate &tarih);
 
 private:
+    // The price stamping, the columns and the names of codes.
+    RaporSonucu hazirla(const RaporIstegi &istek, const QString &ad, bool tarihsiz) const;
+    // The rows of `q`: the built-in queries give the person's id first; a layout's fields are taken
+    // by name.
+    void oku(QSqlQuery &q, RaporSonucu &r, bool alanAdlariyla) const;
+
     const QSqlDatabase &m_db;
     const Ayarlar &m_ayarlar;
 };

@@ -33,13 +33,17 @@ const AnahtarTanimi anahtarlar[Raporlar::anahtarSayisi] = {
 const QString Raporlar::farketmez = QStringLiteral("Farketmez");
 
 Raporlar::Raporlar(Tdatalar &datalar, Dialogs &dialogs, QObject *parent)
-    : QObject(parent), m_datalar(datalar), m_dialogs(dialogs)
+    : QObject(parent), m_datalar(datalar), m_dialogs(dialogs), m_ek(new EkRaporlar(datalar, dialogs, this))
 {
+    connect(m_ek, &EkRaporlar::betikBitti, this, [this](bool rapor) {
+        if (rapor) emit raporHazir();
+    });
 }
 
 void Raporlar::FormShow()
 {
     m_rapor = 1;
+    m_ek->yenile();
     m_ogunler.clear();
     m_ogunFiltresi.clear();
     Dataset &t = m_datalar.oguntable;
@@ -110,6 +114,8 @@ void Raporlar::sutunuGoster(RaporSutunu s, bool gorunur)
 
 bool Raporlar::raporcikarButonClick(QWidget *parent)
 {
+    if (m_ek->calisiyor()) return false;
+    m_ek->hataButonClick();
     if (m_secim.isEmpty() && !m_tum) {
         m_dialogs.message(parent, uyari, QStringLiteral("Personel Seçimi Yapılmamış..."),
                           Dialogs::Icon::Warning);
@@ -134,8 +140,22 @@ bool Raporlar::raporcikarButonClick(QWidget *parent)
         if (m_tum) m_secim = PersonelSecim::listeMetni(store::raporlar::tumKisiler(m_datalar.baglanti));
         // The selection is the dialog's own text of ids; it is read back, never pasted into SQL.
         istek.kisiler = PersonelSecim::kimlikler(m_secim).value_or(QList<qint64>());
-        m_sonuc = RaporMotoru(m_datalar.baglanti, m_datalar.ayarlar).calistir(istek);
+        m_ek->gridiSifirla();
         m_istek = istek;
+        if (m_rapor > yerlesikSayisi) {
+            EkRaporlar::Girdi g{istek, raporAdlari().value(m_rapor - 1),
+                                PersonelSecim::listeMetni(istek.kisiler), m_ogunFiltresi};
+            const int ek = m_rapor - yerlesikSayisi - 1;
+            if (ek < m_ek->duzenSayisi()) {
+                m_sonuc = m_ek->duzenCalistir(ek, g);
+            } else {
+                store::raporlar::ucretleriGuncelle(m_datalar.baglanti, istek.ogunler, istek.tarihinden,
+                                                   istek.tarihine);
+                return m_ek->betikBaslat(ek - m_ek->duzenSayisi(), g, parent);
+            }
+        } else {
+            m_sonuc = RaporMotoru(m_datalar.baglanti, m_datalar.ayarlar).calistir(istek);
+        }
     } catch (const SqlError &e) {
         m_dialogs.sqlError(parent, e);
         return false;
@@ -146,13 +166,14 @@ bool Raporlar::raporcikarButonClick(QWidget *parent)
 
 QString Raporlar::excelbutonClick(QWidget *parent)
 {
-    if (!m_sonuc || m_sonuc->satirSayisi() == 0) return {};
+    const auto &betik = m_ek->betikSonucu();
+    if (betik ? betik->veriSayisi() == 0 : (!m_sonuc || m_sonuc->satirSayisi() == 0)) return {};
     const QString ad = m_dialogs.saveFileName(parent, QString(), QString(), QString());
     if (ad.isEmpty()) return {};
     const QString yol = withExtension(ad, QStringLiteral("xls"));
     try {
         XlsWriter yazici(yol);
-        auto kaynak = m_sonuc->kaynak();
+        auto kaynak = betik ? betik->kaynak() : m_sonuc->kaynak();
         writeAll(*kaynak, yazici);
     } catch (const ExportError &e) {
         m_dialogs.message(parent, uyari, e.message(), Dialogs::Icon::Critical);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ekraporlar.h"
 #include "rapor.h"
 
 #include <QDate>
@@ -33,13 +34,16 @@ public:
 
     Raporlar(Tdatalar &datalar, Dialogs &dialogs, QObject *parent = nullptr);
 
-    // Each showing: the meal list rebuilt (nothing checked), the first report chosen.
+    // Each showing: the meal list rebuilt (nothing checked), the first report chosen, the layout
+    // and script reports listed anew after the built-in ones.
     void FormShow();
     // Closing: the selection and "Tüm Personel" cleared.
     void FormClose();
 
-    QStringList raporAdlari() const { return RaporSonucu::adlar(); }
-    int secilenRapor() const { return m_rapor; } // 1 to 6
+    // The six built-in reports, then the layout captions, then the script names.
+    QStringList raporAdlari() const { return RaporSonucu::adlar() + m_ek->adlar(); }
+    static constexpr int yerlesikSayisi = 6;
+    int secilenRapor() const { return m_rapor; } // from 1, in list order
     void setSecilenRapor(int rapor) { m_rapor = rapor; }
 
     const QList<Ogun> &ogunler() const { return m_ogunler; }
@@ -70,10 +74,15 @@ public:
     static RaporSutunu anahtarSutunu(Anahtar a);
 
     // "Rapor Çıkar": the checks, then the report. False when nothing was built (a check said
-    // why, or the database's message was shown).
+    // why, or the database's message was shown). A script report is only started: it ends
+    // later, with raporHazir when it gave a report. Refused while a script runs.
     bool raporcikarButonClick(QWidget *parent = nullptr);
-    bool raporVar() const { return m_sonuc.has_value(); }
+    // A built-in or layout report is shown (sonuc), or a script's (betikSonucu).
+    bool raporVar() const { return m_sonuc.has_value() || m_ek->betikSonucu().has_value(); }
     const RaporSonucu &sonuc() const { return *m_sonuc; }
+    const std::optional<betikraporu::BetikSonucu> &betikSonucu() const { return m_ek->betikSonucu(); }
+    // The layout and script reports, the script running and its output panel.
+    EkRaporlar *ekRaporlar() const { return m_ek; }
     // What the report shown was built from (persons, periods, range).
     const RaporIstegi &istek() const { return m_istek; }
     // A column switch applied to the report shown.
@@ -97,4 +106,5 @@ private:
     std::function<std::optional<QString>()> m_secimAcici;
     std::optional<RaporSonucu> m_sonuc;
     RaporIstegi m_istek;
+    EkRaporlar *m_ek;
 };

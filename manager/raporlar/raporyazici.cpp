@@ -1,5 +1,6 @@
 #include "raporyazici.h"
 
+#include "betikraporu.h"
 #include "rapor.h"
 #include "tablewriter.h"
 #include "xlswriter.h"
@@ -17,6 +18,17 @@ namespace raporyazici
 
 namespace
 {
+
+// What a page shows of a report: its title and caption, the visible columns, the rows as the grid
+// shows them, the footer.
+struct Tablo {
+    QString ad, baslik;
+    QList<ExportColumn> sutunlar;
+    int satirSayisi = 0;
+    std::function<QString(int, int)> metin;
+    std::function<bool(int)> kalin;
+    std::function<QString(int)> alt;
+};
 
 QString csvAlani(const QString &t)
 {
@@ -165,7 +177,10 @@ QPageLayout sayfaDuzeni()
                        QMarginsF(12.7, 12.7, 10.1, 12.7), QPageLayout::Millimeter);
 }
 
-void ciz(const RaporSonucu &r, QPagedPaintDevice &aygit)
+namespace
+{
+
+void cizTablo(const Tablo &r, QPagedPaintDevice &aygit)
 {
     QPainter p(&aygit);
     if (!p.isActive()) return;
@@ -179,16 +194,16 @@ void ciz(const RaporSonucu &r, QPagedPaintDevice &aygit)
     kalin.setBold(true);
     p.setFont(yazi);
     const int satirYuk = p.fontMetrics().height() + int(0.8 * mm);
-    const QList<int> sutunlar = r.gorunenSutunlar();
+    const int sutunSayisi = int(r.sutunlar.size());
 
     // Column widths from the captions and the first rows, scaled to the width of the page.
-    QVector<double> genislik(sutunlar.size(), 1);
+    QVector<double> genislik(sutunSayisi, 1);
     const QFontMetrics fm(kalin, &aygit);
-    for (int c = 0; c < sutunlar.size(); ++c) {
-        double w = fm.horizontalAdvance(r.sutunlar()[sutunlar[c]].baslik);
-        for (int i = 0; i < qMin(r.satirSayisi(), 200); ++i)
-            w = qMax<double>(w, fm.horizontalAdvance(r.metin(i, sutunlar[c])));
-        w = qMax<double>(w, fm.horizontalAdvance(r.altToplam(sutunlar[c])));
+    for (int c = 0; c < sutunSayisi; ++c) {
+        double w = fm.horizontalAdvance(r.sutunlar[c].caption);
+        for (int i = 0; i < qMin(r.satirSayisi, 200); ++i)
+            w = qMax<double>(w, fm.horizontalAdvance(r.metin(i, c)));
+        w = qMax<double>(w, fm.horizontalAdvance(r.alt(c)));
         genislik[c] = w + 2 * mm;
     }
     double toplam = 0;
@@ -197,18 +212,18 @@ void ciz(const RaporSonucu &r, QPagedPaintDevice &aygit)
     const double olcek = toplam > alan.width() ? alan.width() / toplam : 1.0;
     // Centred across the page.
     const double sol = (alan.width() - toplam * olcek) / 2;
-    QVector<QRectF> hucre(sutunlar.size());
+    QVector<QRectF> hucre(sutunSayisi);
     double x = sol;
-    for (int c = 0; c < sutunlar.size(); ++c) {
+    for (int c = 0; c < sutunSayisi; ++c) {
         hucre[c] = QRectF(x, 0, genislik[c] * olcek, satirYuk);
         x += genislik[c] * olcek;
     }
     auto sagaYasli = [&](int c) {
-        const ColumnType t = r.sutunlar()[sutunlar[c]].tur;
+        const ColumnType t = r.sutunlar[c].type;
         return t == ColumnType::Number || t == ColumnType::Integer;
     };
     auto satirCiz = [&](int y, const std::function<QString(int)> &metin) {
-        for (int c = 0; c < sutunlar.size(); ++c)
+        for (int c = 0; c < sutunSayisi; ++c)
             p.drawText(hucre[c].translated(0, y).adjusted(mm, 0, -mm, 0),
                        Qt::AlignVCenter | (sagaYasli(c) ? Qt::AlignRight : Qt::AlignLeft), metin(c));
     };
@@ -217,15 +232,15 @@ void ciz(const RaporSonucu &r, QPagedPaintDevice &aygit)
     int y = 0;
     auto sayfaBasi = [&]() {
         p.setFont(baslikYazi);
-        p.drawText(QRect(0, 0, alan.width(), bant), Qt::AlignCenter, r.ad());
+        p.drawText(QRect(0, 0, alan.width(), bant), Qt::AlignCenter, r.ad);
         y = bant;
-        if (sayfa == 1 && r.baslik() != r.ad()) {
+        if (sayfa == 1 && r.baslik != r.ad) {
             p.setFont(yazi);
-            p.drawText(QRect(0, y, alan.width(), satirYuk), Qt::AlignCenter, r.baslik());
+            p.drawText(QRect(0, y, alan.width(), satirYuk), Qt::AlignCenter, r.baslik);
             y += satirYuk;
         }
         p.setFont(kalin);
-        satirCiz(y, [&](int c) { return r.sutunlar()[sutunlar[c]].baslik; });
+        satirCiz(y, [&](int c) { return r.sutunlar[c].caption; });
         y += satirYuk;
         p.drawLine(QPointF(sol, y), QPointF(x, y));
         p.setFont(yazi);
@@ -237,14 +252,15 @@ void ciz(const RaporSonucu &r, QPagedPaintDevice &aygit)
     };
     const int son = alan.height() - bant;
     sayfaBasi();
-    for (int i = 0; i < r.satirSayisi(); ++i) {
+    for (int i = 0; i < r.satirSayisi; ++i) {
         if (y + satirYuk > son) {
             sayfaSonu();
             aygit.newPage();
             ++sayfa;
             sayfaBasi();
         }
-        satirCiz(y, [&](int c) { return r.metin(i, sutunlar[c]); });
+        p.setFont(r.kalin && r.kalin(i) ? kalin : yazi);
+        satirCiz(y, [&](int c) { return r.metin(i, c); });
         y += satirYuk;
     }
     if (y + satirYuk > son) {
@@ -255,8 +271,41 @@ void ciz(const RaporSonucu &r, QPagedPaintDevice &aygit)
     }
     p.drawLine(QPointF(sol, y), QPointF(x, y));
     p.setFont(kalin);
-    satirCiz(y, [&](int c) { return r.altToplam(sutunlar[c]); });
+    satirCiz(y, [&](int c) { return r.alt(c); });
     sayfaSonu();
+}
+
+} // namespace
+
+void ciz(const RaporSonucu &r, QPagedPaintDevice &aygit)
+{
+    const QList<int> sutunlar = r.gorunenSutunlar();
+    Tablo t;
+    t.ad = r.ad();
+    t.baslik = r.baslik();
+    for (int s : sutunlar)
+        t.sutunlar << ExportColumn{r.sutunlar()[s].baslik, r.sutunlar()[s].tur};
+    t.satirSayisi = r.satirSayisi();
+    t.metin = [&](int i, int c) { return r.metin(i, sutunlar[c]); };
+    t.alt = [&](int c) { return r.altToplam(sutunlar[c]); };
+    cizTablo(t, aygit);
+}
+
+void ciz(const betikraporu::BetikSonucu &r, QPagedPaintDevice &aygit)
+{
+    using T = betikraporu::BetikSonucu::SatirTuru;
+    const QList<int> sutunlar = r.gorunenSutunlar();
+    Tablo t;
+    t.ad = r.ad();
+    t.baslik = r.baslik();
+    for (int s : sutunlar)
+        t.sutunlar << ExportColumn{r.sutunlar()[s].baslik, r.sutunlar()[s].tur};
+    // The grid's footer is the last row; group headers and footers stand out.
+    t.satirSayisi = r.satirSayisi() - 1;
+    t.metin = [&](int i, int c) { return r.metin(i, sutunlar[c]); };
+    t.kalin = [&](int i) { return r.satirTuru(i) != T::Veri; };
+    t.alt = [&](int c) { return r.metin(r.satirSayisi() - 1, sutunlar[c]); };
+    cizTablo(t, aygit);
 }
 
 } // namespace raporyazici

@@ -5,6 +5,10 @@
 
 class QPagedPaintDevice;
 class RaporSonucu;
+namespace betikraporu
+{
+class BetikSonucu;
+}
 
 // A report written to a file or drawn on pages: the visible columns with their captions, every
 // row and the footer.
@@ -21,5 +25,7 @@ QPageLayout sayfaDuzeni();
 // Draws the report on the pages of `aygit` (a printer or a PDF writer): the report's name as the
 // title of every page, the caption and the column captions, the rows, the footer.
 void ciz(const RaporSonucu &rapor, QPagedPaintDevice &aygit);
+// A script report: its group headers and footers in bold among the rows, the grid's footer last.
+void ciz(const betikraporu::BetikSonucu &rapor, QPagedPaintDevice &aygit);
 
 } // namespace raporyazici

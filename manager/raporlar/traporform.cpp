@@ -11,6 +11,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
+#include <QColor>
 #include <QFont>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -23,7 +24,69 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTextBrowser>
 #include <QVBoxLayout>
+
+using betikraporu::BetikSonucu;
+
+// A script report's rows as the grid shows them: group headers and footers among the data rows,
+// the grid's footer last, every column of the report (the hidden ones hidden by the view).
+class BetikModeli : public QAbstractTableModel
+{
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void ac(const BetikSonucu *r)
+    {
+        beginResetModel();
+        m_r = r;
+        endResetModel();
+    }
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() || !m_r ? 0 : m_r->satirSayisi();
+    }
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() || !m_r ? 0 : int(m_r->sutunlar().size());
+    }
+    QVariant data(const QModelIndex &i, int role) const override
+    {
+        if (!m_r || !i.isValid()) return {};
+        const auto tur = m_r->satirTuru(i.row());
+        switch (role) {
+        case Qt::DisplayRole:
+            return m_r->metin(i.row(), i.column());
+        case Qt::TextAlignmentRole: {
+            const ColumnType t = m_r->sutunlar()[i.column()].tur;
+            const bool sayi = t == ColumnType::Number || t == ColumnType::Integer;
+            return int(Qt::AlignVCenter) |
+                   int(sayi && tur != BetikSonucu::SatirTuru::GrupBasi ? Qt::AlignRight : Qt::AlignLeft);
+        }
+        case Qt::FontRole:
+            if (tur != BetikSonucu::SatirTuru::Veri) {
+                QFont f;
+                f.setBold(true);
+                return f;
+            }
+            return {};
+        case Qt::BackgroundRole:
+            if (tur == BetikSonucu::SatirTuru::GrupBasi || tur == BetikSonucu::SatirTuru::GrupSonu)
+                return QColor(0xee, 0xee, 0xe6);
+            return {};
+        default:
+            return {};
+        }
+    }
+    QVariant headerData(int section, Qt::Orientation o, int role) const override
+    {
+        if (o == Qt::Horizontal && role == Qt::DisplayRole && m_r) return m_r->sutunlar()[section].baslik;
+        return {};
+    }
+
+private:
+    const BetikSonucu *m_r = nullptr;
+};
 
 // The report's cells as the grid shows them, the footer as a last, bold row.
 class RaporModeli : public QAbstractTableModel
@@ -85,7 +148,8 @@ private:
 
 Traporform::Traporform(Tdatalar &datalar, Dialogs &dialogs, QWidget *parent)
     : QDialog(parent), m_datalar(datalar), m_dialogs(dialogs),
-      m_raporlar(new Raporlar(datalar, dialogs, this)), m_model(new RaporModeli(this))
+      m_raporlar(new Raporlar(datalar, dialogs, this)), m_model(new RaporModeli(this)),
+      m_betikModeli(new BetikModeli(this))
 {
     setObjectName(QStringLiteral("raporform"));
     setWindowTitle(QStringLiteral("Raporlar"));
@@ -129,6 +193,18 @@ Traporform::Traporform(Tdatalar &datalar, Dialogs &dialogs, QWidget *parent)
     grafik = new QChartView(sayfalar);
     grafik->setRenderHint(QPainter::Antialiasing);
     sayfalar->addTab(grafik, QStringLiteral("Grafik"));
+    htmlpanel = new QTextBrowser(this);
+    htmlpanel->setObjectName(QStringLiteral("htmlpanel"));
+    htmlpanel->setFixedSize(596, 257);
+    htmlpanel->setOpenLinks(false);
+    htmlpanel->setStyleSheet(QStringLiteral("QTextBrowser { background: white; color: black; }"));
+    htmlpanel->document()->setDefaultFont(QFont(QStringLiteral("Times New Roman")));
+    htmlpanel->document()->setDefaultStyleSheet(
+        QStringLiteral("pre, code, tt { font-family: 'Courier New'; }"));
+    htmlpanel->hide();
+    HataButon = new QPushButton(QStringLiteral("Kapat"), this);
+    HataButon->setObjectName(QStringLiteral("HataButon"));
+    HataButon->hide();
 
     auto *ust = new QHBoxLayout;
     auto *raporSutun = new QVBoxLayout;
@@ -185,6 +261,7 @@ Traporform::Traporform(Tdatalar &datalar, Dialogs &dialogs, QWidget *parent)
         connect(anahtarlar[i], &QCheckBox::toggled, this, [this, i](bool acik) {
             const auto a = Raporlar::Anahtar(i);
             m_raporlar->setAnahtar(a, acik);
+            if (cxGrid1->model() != m_model) return;
             cxGrid1->setColumnHidden(int(Raporlar::anahtarSutunu(a)), !acik);
             m_model->altToplamDegisti();
         });
@@ -192,9 +269,15 @@ Traporform::Traporform(Tdatalar &datalar, Dialogs &dialogs, QWidget *parent)
         m_raporlar->tarihinden = tarihinden->nullableDate();
         m_raporlar->tarihine = tarihine->nullableDate();
         m_model->ac(nullptr);
+        m_betikModeli->ac(nullptr);
         gridbaslik->clear();
         m_raporlar->raporcikarButonClick(this);
+        betikDurumu();
     });
+    EkRaporlar *ek = m_raporlar->ekRaporlar();
+    connect(ek, &EkRaporlar::betikBitti, this, &Traporform::betikDurumu);
+    connect(ek, &EkRaporlar::ciktiDegisti, this, &Traporform::ciktiyiGoster);
+    connect(HataButon, &QPushButton::clicked, ek, &EkRaporlar::hataButonClick);
     connect(m_raporlar, &Raporlar::raporHazir, this, &Traporform::raporuGoster);
     connect(onizleme_buton, &QPushButton::clicked, this, &Traporform::onizlemeButonClick);
     connect(excelbuton, &QPushButton::clicked, this, [this] { m_raporlar->excelbutonClick(this); });
@@ -205,6 +288,11 @@ void Traporform::showEvent(QShowEvent *event)
 {
     m_raporlar->FormShow();
     personelsec_buton->setEnabled(m_raporlar->secimEtkin());
+    {
+        const QSignalBlocker rb(raporbox);
+        raporbox->clear();
+        raporbox->addItems(m_raporlar->raporAdlari());
+    }
     raporbox->setCurrentRow(0);
     const QSignalBlocker b(ogunbox);
     ogunbox->clear();
@@ -235,35 +323,85 @@ void Traporform::done(int result)
 
 void Traporform::raporuGoster()
 {
-    const RaporSonucu &r = m_raporlar->sonuc();
-    gridbaslik->setText(r.baslik());
-    m_model->ac(&r);
-    for (int c = 0; c < raporSutunSayisi; ++c)
-        cxGrid1->setColumnHidden(c, !r.sutunlar()[c].gorunur);
-    cxGrid1->resizeColumnsToContents();
-    // The meals per day of the range; none for the list of persons.
     QChart *yeni = nullptr;
-    if (r.rapor() != 6) {
-        try {
-            yeni = raporgrafik::olustur(m_datalar.baglanti, m_raporlar->istek());
-        } catch (const SqlError &e) {
-            m_dialogs.sqlError(this, e);
+    if (const auto &b = m_raporlar->betikSonucu()) {
+        gridbaslik->setText(b->baslik());
+        cxGrid1->setModel(m_betikModeli);
+        m_betikModeli->ac(&*b);
+        for (int c = 0; c < b->sutunlar().size(); ++c)
+            cxGrid1->setColumnHidden(c, !b->sutunlar()[c].gorunur);
+    } else {
+        const RaporSonucu &r = m_raporlar->sonuc();
+        gridbaslik->setText(r.baslik());
+        cxGrid1->setModel(m_model);
+        m_model->ac(&r);
+        for (int c = 0; c < raporSutunSayisi; ++c)
+            cxGrid1->setColumnHidden(c, !r.sutunlar()[c].gorunur);
+        // The meals per day of the range; none for the list of persons nor for reports from files.
+        if (r.rapor() != 6 && m_raporlar->secilenRapor() <= Raporlar::yerlesikSayisi) {
+            try {
+                yeni = raporgrafik::olustur(m_datalar.baglanti, m_raporlar->istek());
+            } catch (const SqlError &e) {
+                m_dialogs.sqlError(this, e);
+            }
         }
     }
+    cxGrid1->resizeColumnsToContents();
     QChart *eski = grafik->chart();
     grafik->setChart(yeni ? yeni : new QChart);
     delete eski;
 }
 
+void Traporform::betikDurumu()
+{
+    const EkRaporlar *ek = m_raporlar->ekRaporlar();
+    raporcikar_buton->setEnabled(!ek->calisiyor());
+    if (ek->calisiyor())
+        gridbaslik->setText(QStringLiteral("Rapor betiği çalışıyor: ") + ek->calisanBetik() +
+                            QStringLiteral(" ..."));
+    else if (!m_raporlar->raporVar())
+        gridbaslik->clear();
+}
+
+void Traporform::paneliYerlestir()
+{
+    // Over the middle of the grid, "Kapat" centred under it.
+    const QRect alan(sayfalar->mapTo(this, QPoint(0, 0)), sayfalar->size());
+    const QPoint orta = alan.center();
+    const int y = orta.y() - (htmlpanel->height() + HataButon->height()) / 2;
+    htmlpanel->move(orta.x() - htmlpanel->width() / 2, y);
+    HataButon->move(orta.x() - HataButon->width() / 2, y + htmlpanel->height() + 2);
+}
+
+void Traporform::ciktiyiGoster()
+{
+    const EkRaporlar *ek = m_raporlar->ekRaporlar();
+    if (ek->ciktiGorunur()) {
+        htmlpanel->setHtml(ek->cikti());
+        htmlpanel->clearHistory();
+        paneliYerlestir();
+        htmlpanel->raise();
+        HataButon->raise();
+    }
+    htmlpanel->setVisible(ek->ciktiGorunur());
+    HataButon->setVisible(ek->ciktiGorunur());
+}
+
 void Traporform::onizlemeButonClick()
 {
     if (!m_raporlar->raporVar()) return;
+    const auto &betik = m_raporlar->betikSonucu();
+    const QString ad = betik ? betik->ad() : m_raporlar->sonuc().ad();
     QPrinter yazici(QPrinter::HighResolution);
     yazici.setPageLayout(raporyazici::sayfaDuzeni());
-    yazici.setDocName(m_raporlar->sonuc().ad());
+    yazici.setDocName(ad);
     QPrintPreviewDialog onizleme(&yazici, this);
-    onizleme.setWindowTitle(m_raporlar->sonuc().ad());
-    connect(&onizleme, &QPrintPreviewDialog::paintRequested, this,
-            [this](QPrinter *p) { raporyazici::ciz(m_raporlar->sonuc(), *p); });
+    onizleme.setWindowTitle(ad);
+    connect(&onizleme, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *p) {
+        if (const auto &b = m_raporlar->betikSonucu())
+            raporyazici::ciz(*b, *p);
+        else
+            raporyazici::ciz(m_raporlar->sonuc(), *p);
+    });
     m_dialogs.exec(&onizleme);
 }

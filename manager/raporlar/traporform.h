@@ -13,7 +13,9 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 class QTableView;
+class BetikModeli;
 class RaporModeli;
+class QTextBrowser;
 class Tdatalar;
 
 // "Raporlar": lays out the reports window and binds it to Raporlar, which holds every rule. The
@@ -41,6 +43,9 @@ public:
     // The grid and the chart of meals per day.
     QTabWidget *sayfalar = nullptr;
     QChartView *grafik = nullptr;
+    // A script's output over the middle of the grid, with its "Kapat" under it.
+    QTextBrowser *htmlpanel = nullptr;
+    QPushButton *HataButon = nullptr;
 
     // "  Önizleme   ": the print preview of the grid.
     void onizlemeButonClick();
@@ -53,9 +58,13 @@ public slots:
 
 private:
     void raporuGoster();
+    void betikDurumu();
+    void ciktiyiGoster();
+    void paneliYerlestir();
 
     Tdatalar &m_datalar;
     Dialogs &m_dialogs;
     Raporlar *m_raporlar;
     RaporModeli *m_model;
+    BetikModeli *m_betikModeli;
 };
