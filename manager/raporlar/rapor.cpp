@@ -4,6 +4,9 @@
 #include "store/raporlar.h"
 
 #include <QLocale>
+#include <algorithm>
+#include <array>
+#include <tuple>
 #include <QSqlRecord>
 
 namespace
@@ -183,16 +186,27 @@ QString RaporMotoru::baslik(int rapor, const QDate &tarihinden, const QDate &tar
            QStringLiteral(" tarihleri arasındaki ") + ad;
 }
 
+void RaporMotoru::adim(int yuzde) const
+{
+    if (m_izleyici.dur && m_izleyici.dur->load()) throw RaporDurduruldu();
+    if (m_izleyici.ilerleme) m_izleyici.ilerleme(yuzde);
+}
+
 RaporSonucu RaporMotoru::calistir(const RaporIstegi &istek) const
 {
     RaporSonucu r;
     r.m_rapor = istek.rapor;
     r.m_ad = RaporSonucu::adlar().value(istek.rapor - 1);
     r.m_baslik = baslik(istek.rapor, istek.tarihinden, istek.tarihine);
+    adim(0);
 
     // The prices are stamped before every report, also before "Personel Listesi" (when it has dates).
     if (istek.tarihinden.isValid() && istek.tarihine.isValid())
-        store::raporlar::ucretleriGuncelle(m_db, istek.ogunler, istek.tarihinden, istek.tarihine);
+        store::raporlar::ucretleriGuncelle(m_db, istek.ogunler, istek.tarihinden, istek.tarihine,
+                                           [this](int bitti, int hepsi) {
+                                               adim(hepsi ? 10 + 30 * bitti / hepsi : 40);
+                                           });
+    adim(40);
 
     const Ayarlar &a = m_ayarlar;
     const bool *g = gecisSutunlari[qBound(1, istek.rapor, 6) - 1];
@@ -220,64 +234,92 @@ RaporSonucu RaporMotoru::calistir(const RaporIstegi &istek) const
     r.m_bolumler = store::raporlar::adlar(m_db, Adlar::Bolum);
     r.m_cihazlar = store::raporlar::adlar(m_db, Adlar::Cihaz);
     r.m_ogunler = store::raporlar::adlar(m_db, Adlar::Ogun);
+    const QHash<int, int> fiyatSutunu = store::raporlar::fiyatSutunlari(m_db);
 
-    const QString sql = store::raporlar::sorgu(istek.rapor, istek.kisiler, istek.ogunler);
-    QVariantList degerler;
-    if (istek.rapor != 6)
-        degerler = {istek.tarihinden.toString(Qt::ISODate), istek.tarihine.toString(Qt::ISODate)};
-    QSqlQuery q = execSql(m_db, sql, degerler);
-    const QSqlRecord alanlar = q.record();
-    auto alan = [&](const char *ad) { return alanlar.indexOf(QLatin1String(ad)); };
-    const int iId = 0, iKart = alan("kartno"), iAdi = alan("adi"), iSoyadi = alan("soyadi"),
-              iSirket = alan("sirket_kod"), iDep = alan("departman_kod"), iBolum = alan("bolum_kod"),
-              iUnvan = alan("unvani"), iUcret = alan("ucret1"), iTarih = alan("tarih"),
-              iSaat = alan("giris_saat"), iOgun = alan("ogun_id"), iCihaz = alan("cihaz"),
-              iMiktar = alan("miktar"), iToplam = alan("toplamucret");
-    auto kod = [&](int i) { return i < 0 || q.isNull(i) ? -1 : q.value(i).toInt(); };
+    // The persons in card-number order: a row's person is its place in this list.
     QHash<qint64, qint32> kisiNo;
-    if (q.size() > 0) r.m_satirlar.reserve(q.size());
-    while (q.next()) {
-        const qint64 id = q.value(iId).toLongLong();
-        auto it = kisiNo.constFind(id);
-        if (it == kisiNo.cend()) {
+    QVector<std::array<QVariant, 5>> fiyatlar;
+    {
+        QSqlQuery q = store::raporlar::kisiler(m_db, istek.kisiler);
+        auto kod = [&q](int i) { return q.isNull(i) ? -1 : q.value(i).toInt(); };
+        while (q.next()) {
             RaporSonucu::Kisi k;
-            k.id = id;
-            k.kartno = q.value(iKart).toString();
-            k.adi = q.value(iAdi).toString();
-            k.soyadi = q.value(iSoyadi).toString();
-            k.unvani = q.value(iUnvan).toString();
-            k.sirket = kod(iSirket);
-            k.departman = kod(iDep);
-            k.bolum = kod(iBolum);
-            it = kisiNo.insert(id, qint32(r.m_kisiler.size()));
+            k.id = q.value(0).toLongLong();
+            k.kartno = q.value(1).toString();
+            k.adi = q.value(2).toString();
+            k.soyadi = q.value(3).toString();
+            k.unvani = q.value(7).toString();
+            k.sirket = kod(4);
+            k.departman = kod(5);
+            k.bolum = kod(6);
+            kisiNo.insert(k.id, qint32(r.m_kisiler.size()));
             r.m_kisiler << k;
+            fiyatlar.append({q.value(8), q.value(9), q.value(10), q.value(11), q.value(12)});
         }
-        RaporSonucu::Satir s;
-        s.kisi = *it;
-        if (iUcret >= 0 && !q.isNull(iUcret)) {
-            s.ucretVar = true;
-            s.ucret = q.value(iUcret).toDouble();
-        }
-        if (iTarih >= 0 && !q.isNull(iTarih)) {
-            const QDate d = q.value(iTarih).toDate();
-            s.tarih = d.isValid() ? d.toJulianDay() : 0;
-        }
-        if (iSaat >= 0 && !q.isNull(iSaat)) {
-            const QTime t = q.value(iSaat).toTime();
-            if (t.isValid()) s.saat = t.msecsSinceStartOfDay() / 1000;
-        }
-        s.cihaz = kod(iCihaz);
-        s.ogun = kod(iOgun);
-        if (iMiktar >= 0) {
-            s.miktar = q.value(iMiktar).toLongLong();
-            r.m_miktarToplami += s.miktar;
-        }
-        if (iToplam >= 0 && !q.isNull(iToplam)) {
-            s.toplamVar = true;
-            s.toplam = q.value(iToplam).toDouble();
-            r.m_ucretToplami += s.toplam;
-        }
-        r.m_satirlar << s;
     }
+    // The person's price for a meal period: the column the period names, the first for a period
+    // that does not exist or none.
+    auto fiyatKoy = [&](RaporSonucu::Satir &s, std::optional<int> ogun) {
+        const int sutun = ogun ? fiyatSutunu.value(*ogun, 1) : 1;
+        const QVariant &v = fiyatlar[s.kisi][sutun - 1];
+        s.ucretVar = !v.isNull();
+        s.ucret = v.toDouble();
+    };
+    adim(50);
+
+    if (istek.rapor == 6 || istek.rapor == 1) {
+        // One row for every person, also those without a pass.
+        r.m_satirlar.resize(r.m_kisiler.size());
+        for (qint32 i = 0; i < r.m_kisiler.size(); ++i) {
+            r.m_satirlar[i].kisi = i;
+            if (istek.rapor == 1) {
+                r.m_satirlar[i].miktar = 0;
+                fiyatKoy(r.m_satirlar[i], std::nullopt);
+            }
+        }
+    }
+    if (istek.rapor != 6) {
+        QSqlQuery q = store::raporlar::gecisler(m_db, istek.rapor, istek.kisiler, istek.ogunler,
+                                                istek.tarihinden, istek.tarihine);
+        adim(60);
+        const int toplam = std::max(q.size(), 1);
+        if (istek.rapor != 1 && q.size() > 0) r.m_satirlar.reserve(q.size());
+        for (int okunan = 1; q.next(); ++okunan) {
+            if (okunan % 16384 == 0) adim(60 + 35 * okunan / toplam);
+            const auto kisi = kisiNo.constFind(q.value(0).toLongLong());
+            if (kisi == kisiNo.cend()) continue;
+            RaporSonucu::Satir yeni;
+            RaporSonucu::Satir &s = istek.rapor == 1 ? r.m_satirlar[*kisi] : yeni;
+            s.kisi = *kisi;
+            if (!q.isNull(1)) s.tarih = q.value(1).toDate().toJulianDay();
+            if (!q.isNull(2)) s.saat = q.value(2).toTime().msecsSinceStartOfDay() / 1000;
+            if (!q.isNull(3)) s.ogun = q.value(3).toInt();
+            if (!q.isNull(4)) s.cihaz = q.value(4).toInt();
+            if (istek.rapor == 5) {
+                fiyatKoy(s, q.isNull(3) ? std::nullopt : std::optional<int>(s.ogun));
+                s.toplamVar = s.ucretVar;
+                s.toplam = s.ucret;
+            } else {
+                s.miktar = q.value(5).toLongLong();
+                s.toplamVar = !q.isNull(6);
+                s.toplam = q.value(6).toDouble();
+                fiyatKoy(s, istek.rapor <= 2 ? store::raporlar::ilkGecisOgunu(q.value(7))
+                                             : (q.isNull(3) ? std::nullopt : std::optional<int>(s.ogun)));
+            }
+            if (istek.rapor != 1) r.m_satirlar << s;
+        }
+        // In card-number order, then by day, time and meal period, an empty value first.
+        if (istek.rapor != 1)
+            std::stable_sort(r.m_satirlar.begin(), r.m_satirlar.end(),
+                             [](const RaporSonucu::Satir &x, const RaporSonucu::Satir &y) {
+                                 return std::tie(x.kisi, x.tarih, x.saat, x.ogun) <
+                                        std::tie(y.kisi, y.tarih, y.saat, y.ogun);
+                             });
+    }
+    for (const RaporSonucu::Satir &s : std::as_const(r.m_satirlar)) {
+        if (s.miktar > 0) r.m_miktarToplami += s.miktar;
+        if (s.toplamVar) r.m_ucretToplami += s.toplam;
+    }
+    adim(100);
     return r;
 }

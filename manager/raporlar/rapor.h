@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QTime>
 #include <QVector>
+#include <atomic>
+#include <functional>
 #include <memory>
 
 // The grid's columns, in design order (which is also the order the visible ones are shown in).
@@ -110,14 +112,29 @@ private:
     QHash<int, QString> m_sirketler, m_departmanlar, m_bolumler, m_cihazlar, m_ogunler;
 };
 
-// Builds the built-in reports: the price stamping first, then the report's query, its columns
-// and footer. Window and command line share it.
+// A report stopped on request before it was built.
+struct RaporDurduruldu {
+};
+
+// Builds the built-in reports: the price stamping first, then the report's rows, its columns and
+// footer. Window and command line share it.
 class RaporMotoru
 {
 public:
-    RaporMotoru(const QSqlDatabase &db, const Ayarlar &ayarlar) : m_db(db), m_ayarlar(ayarlar) {}
+    // What a long report tells while it runs: its progress (0 to 100) and, through `dur`, the
+    // request to stop, heard at its next step.
+    struct Izleyici {
+        std::function<void(int)> ilerleme;
+        const std::atomic<bool> *dur = nullptr;
+    };
 
-    // Throws SqlError (price stamping or query).
+    RaporMotoru(const QSqlDatabase &db, const Ayarlar &ayarlar, Izleyici izleyici)
+        : m_db(db), m_ayarlar(ayarlar), m_izleyici(std::move(izleyici))
+    {
+    }
+    RaporMotoru(const QSqlDatabase &db, const Ayarlar &ayarlar) : RaporMotoru(db, ayarlar, Izleyici()) {}
+
+    // Throws SqlError (price stamping or query) and RaporDurduruldu.
     RaporSonucu calistir(const RaporIstegi &istek) const;
 
     // "01.03.2026 Pazar ile 31.03.2026 Salı tarihleri arasındaki Ayrıntılı Giriş Raporu"; the
@@ -127,6 +144,9 @@ public:
     static QString gunAdi(const QDate &tarih);
 
 private:
+    void adim(int yuzde) const;
+
     const QSqlDatabase &m_db;
     const Ayarlar &m_ayarlar;
+    Izleyici m_izleyici;
 };

@@ -1,21 +1,25 @@
 #pragma once
 
 #include "rapor.h"
+#include "store/raporlar.h"
 
 #include <QDate>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <optional>
 
 class Dialogs;
+class QThread;
 class QWidget;
 class Tdatalar;
 
 // The reports window ("Raporlar") without its widgets: the report list, the meal check list, the
 // selection, the six column switches written back to the settings, the checks of "Rapor Çıkar"
-// and its report, and "Excel'e Aktar".
+// and its report, and "Excel'e Aktar". A report is built on a thread of its own with a connection
+// of its own, telling its progress; the window stays free meanwhile.
 class Raporlar : public QObject
 {
     Q_OBJECT
@@ -32,6 +36,7 @@ public:
     static const QString farketmez;
 
     Raporlar(Tdatalar &datalar, Dialogs &dialogs, QObject *parent = nullptr);
+    ~Raporlar() override;
 
     // Each showing: the meal list rebuilt (nothing checked), the first report chosen.
     void FormShow();
@@ -69,11 +74,22 @@ public:
     // The grid column a switch shows.
     static RaporSutunu anahtarSutunu(Anahtar a);
 
-    // "Rapor Çıkar": the checks, then the report. False when nothing was built (a check said
-    // why, or the database's message was shown).
+    // "Rapor Çıkar": the checks, then the report is started. False when nothing was started (a
+    // check said why, or a report is still running). The report ends in `raporBitti`: built
+    // (`raporHazir` came first), stopped, or failed with the database's message shown.
     bool raporcikarButonClick(QWidget *parent = nullptr);
+    bool calisiyor() const { return m_thread != nullptr; }
+    // The running report stops at its next step.
+    void durdur();
+    // Waits, serving events, until the running report has ended; true when it was built. For the
+    // command line and tests: the window listens to the signals instead.
+    bool bekle();
     bool raporVar() const { return m_sonuc.has_value(); }
     const RaporSonucu &sonuc() const { return *m_sonuc; }
+    // The allowed passes per day and meal period of the report shown, with the periods' names;
+    // empty for "Personel Listesi".
+    const QList<store::raporlar::GunlukSayi> &gunlukSayilar() const { return m_gunluk; }
+    const QHash<int, QString> &ogunAdlari() const { return m_ogunAdlari; }
     // What the report shown was built from (persons, periods, range).
     const RaporIstegi &istek() const { return m_istek; }
     // A column switch applied to the report shown.
@@ -85,8 +101,16 @@ public:
 
 signals:
     void raporHazir();
+    // The running report's progress, 0 to 100.
+    void ilerleme(int yuzde);
+    void calismaDegisti(bool calisiyor);
+    void raporBitti(bool yapildi);
 
 private:
+    struct Calisma;
+    void bitti();
+    void birak();
+
     Tdatalar &m_datalar;
     Dialogs &m_dialogs;
     int m_rapor = 1;
@@ -97,4 +121,9 @@ private:
     std::function<std::optional<QString>()> m_secimAcici;
     std::optional<RaporSonucu> m_sonuc;
     RaporIstegi m_istek;
+    QList<store::raporlar::GunlukSayi> m_gunluk;
+    QHash<int, QString> m_ogunAdlari;
+    QThread *m_thread = nullptr;
+    std::shared_ptr<Calisma> m_calisma;
+    QPointer<QWidget> m_pencere;
 };

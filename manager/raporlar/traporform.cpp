@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPrintPreviewDialog>
+#include <QProgressBar>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTabWidget>
@@ -118,6 +119,9 @@ Traporform::Traporform(Tdatalar &datalar, Dialogs &dialogs, QWidget *parent)
     for (auto *&k : anahtarlar)
         k = new QCheckBox(this);
     gridbaslik = new QLabel(this);
+    ilerleme = new QProgressBar(this);
+    ilerleme->setRange(0, 100);
+    ilerleme->hide();
     cxGrid1 = new QTableView(this);
     cxGrid1->setModel(m_model);
     cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -161,7 +165,10 @@ Traporform::Traporform(Tdatalar &datalar, Dialogs &dialogs, QWidget *parent)
     auto *duzen = new QVBoxLayout(this);
     duzen->addLayout(ust, 2);
     duzen->addLayout(anahtarDuzen);
-    duzen->addWidget(gridbaslik);
+    auto *baslikDuzen = new QHBoxLayout;
+    baslikDuzen->addWidget(gridbaslik, 1);
+    baslikDuzen->addWidget(ilerleme);
+    duzen->addLayout(baslikDuzen);
     duzen->addWidget(sayfalar, 5);
     duzen->addLayout(alt);
 
@@ -196,6 +203,20 @@ Traporform::Traporform(Tdatalar &datalar, Dialogs &dialogs, QWidget *parent)
         m_raporlar->raporcikarButonClick(this);
     });
     connect(m_raporlar, &Raporlar::raporHazir, this, &Traporform::raporuGoster);
+    connect(m_raporlar, &Raporlar::ilerleme, ilerleme, &QProgressBar::setValue);
+    connect(m_raporlar, &Raporlar::calismaDegisti, this, [this](bool calisiyor) {
+        ilerleme->setValue(0);
+        ilerleme->setVisible(calisiyor);
+        for (QPushButton *b : {raporcikar_buton, onizleme_buton, excelbuton})
+            b->setEnabled(!calisiyor);
+        if (calisiyor) {
+            gridbaslik->setText(QStringLiteral("Rapor hazırlanıyor..."));
+            grafigiGoster();
+        } else if (!m_raporlar->raporVar()) {
+            gridbaslik->clear();
+        }
+    });
+    connect(m_raporlar, &Raporlar::raporBitti, this, &Traporform::grafigiGoster);
     connect(onizleme_buton, &QPushButton::clicked, this, &Traporform::onizlemeButonClick);
     connect(excelbuton, &QPushButton::clicked, this, [this] { m_raporlar->excelbutonClick(this); });
     connect(kapat_buton, &QPushButton::clicked, this, &QDialog::reject);
@@ -224,6 +245,8 @@ void Traporform::showEvent(QShowEvent *event)
 
 void Traporform::done(int result)
 {
+    // A report still running is not wanted any more.
+    m_raporlar->durdur();
     m_raporlar->FormClose();
     {
         const QSignalBlocker b(tumpersonel);
@@ -241,15 +264,14 @@ void Traporform::raporuGoster()
     for (int c = 0; c < raporSutunSayisi; ++c)
         cxGrid1->setColumnHidden(c, !r.sutunlar()[c].gorunur);
     cxGrid1->resizeColumnsToContents();
+}
+
+void Traporform::grafigiGoster()
+{
     // The meals per day of the range; none for the list of persons.
     QChart *yeni = nullptr;
-    if (r.rapor() != 6) {
-        try {
-            yeni = raporgrafik::olustur(m_datalar.baglanti, m_raporlar->istek());
-        } catch (const SqlError &e) {
-            m_dialogs.sqlError(this, e);
-        }
-    }
+    if (m_raporlar->raporVar() && m_raporlar->sonuc().rapor() != 6)
+        yeni = raporgrafik::olustur(m_raporlar->istek(), m_raporlar->gunlukSayilar(), m_raporlar->ogunAdlari());
     QChart *eski = grafik->chart();
     grafik->setChart(yeni ? yeni : new QChart);
     delete eski;
