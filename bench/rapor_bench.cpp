@@ -3,11 +3,13 @@
 // rows). Timed through the window (Traporform on an offscreen display, "Tüm Personel", "Rapor
 // Çıkar" until the grid has drawn):
 //   - price stamping plus report 1 for the whole year and every person, first when every price
-//     is rewritten, then again when the prices are already right;
+//     is rewritten, then again when the prices are already right, then with the last day's
+//     passes unpriced as the readers write them;
 //   - report 5 for one month (about 270,000 rows);
 //   - the .xlsx export of that report;
-// each beside the time of the bare SQL on the same data (the stamping statement and the report's
-// query read to the last row). Prints a table and, as its last line, one JSON object.
+//   - the longest the window thread went without serving events meanwhile;
+// each beside the time of the bare SQL on the same data (the price update and the report as single
+// statements, read to the last row). Prints a table and, as its last line, one JSON object.
 #include "benchortak.h"
 #include "datalar.h"
 #include "dateedit.h"
@@ -20,12 +22,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace
 {
@@ -118,17 +122,32 @@ int main(int argc, char **argv)
         Traporform f(datalar, dialogs);
         f.show();
         f.tumpersonel->click();
+        // The longest the window thread went without serving its events while a report ran.
+        qint64 enUzunBekleme = 0;
+        QElapsedTimer sonTik;
+        QTimer tik;
+        QObject::connect(&tik, &QTimer::timeout, [&] {
+            enUzunBekleme = std::max(enUzunBekleme, sonTik.restart());
+        });
+        tik.start(5);
         auto rapor = [&](int no, const QDate &ilk, const QDate &son, qint64 *satir) {
             f.raporbox->setCurrentRow(no - 1);
             f.tarihinden->setNullableDate(ilk);
             f.tarihine->setNullableDate(son);
+            QEventLoop gosterildi;
+            QObject::connect(f.raporlar(), &Raporlar::raporHazir, &gosterildi, &QEventLoop::quit);
+            QObject::connect(f.raporlar(), &Raporlar::raporBitti, &gosterildi, &QEventLoop::quit);
             QElapsedTimer t;
             t.start();
+            sonTik.start();
             f.raporcikar_buton->click();
+            gosterildi.exec();
             f.grid()->viewport()->grab(); // drawn
+            const double sure = saniye(t);
+            f.raporlar()->bekle(); // and the chart
             if (!dialogs.shown.isEmpty()) die("the report showed: " + dialogs.texts().join(" / "));
             *satir = f.raporlar()->sonuc().satirSayisi();
-            return saniye(t);
+            return sure;
         };
         const QDate yilBasi(2025, 1, 1), yilSonu(2025, 12, 31), ayBasi(2025, 3, 1), aySonu(2025, 3, 31);
         const QList<qint64> hepsi = store::raporlar::tumKisiler(datalar.baglanti);
@@ -138,26 +157,39 @@ int main(int argc, char **argv)
         qint64 satir = 0, ciplakSatir = 0;
         const double ilkRapor1 = rapor(1, yilBasi, yilSonu, &satir);
         const double tekrarRapor1 = rapor(1, yilBasi, yilSonu, &satir);
-        // The bare SQL: the stamping statement once more (rewriting every price, as at the first
-        // run, after the prices are zeroed), the report query read through.
+        // The usual case: the last day's passes came in unpriced, as the readers write them.
+        execSql(datalar.baglanti, "update personel_giriscikis set ucret = 0 where tarih = ?",
+                {yilSonu.toString(Qt::ISODate)});
+        const double gunlukRapor1 = rapor(1, yilBasi, yilSonu, &satir);
+        // The bare SQL: the price update as one statement per meal period (rewriting every price,
+        // as at the first run, after the prices are zeroed; then again with every price right),
+        // and the report as one statement, read through.
+        auto tekDamga = [&] {
+            QElapsedTimer t;
+            t.start();
+            execSql(datalar.baglanti,
+                    "update personel_giriscikis as g join personel_kartlari as p on g.personel_id=p.id "
+                    "join yemek_ogun as y on y.id=g.ogun_id set g.ucret=(CASE y.ucret WHEN 2 THEN p.ucret2 "
+                    "WHEN 3 THEN p.ucret3 WHEN 4 THEN p.ucret4 WHEN 5 THEN p.ucret5 ELSE p.ucret1 END) "
+                    "where g.tarih between ? and ?",
+                    yil);
+            return saniye(t);
+        };
         execSql(datalar.baglanti, "update personel_giriscikis set ucret = 0");
-        QElapsedTimer t;
-        t.start();
-        store::raporlar::ucretleriGuncelle(datalar.baglanti, {}, yilBasi, yilSonu);
-        const double ciplakDamga = saniye(t);
-        t.restart();
-        store::raporlar::ucretleriGuncelle(datalar.baglanti, {}, yilBasi, yilSonu);
-        const double ciplakDamgaTekrar = saniye(t);
+        const double ciplakDamga = tekDamga();
+        const double ciplakDamgaTekrar = tekDamga();
         const double ciplakRapor1 =
-            sorguSuresi(datalar.baglanti, store::raporlar::sorgu(1, hepsi, {}), yil, &ciplakSatir);
-        out(QString("report 1, a year, every person (%1 rows): %2 s with every price rewritten, %3 s again; "
-                    "bare SQL: stamping %4 s (again %5 s) + query %6 s")
+            sorguSuresi(datalar.baglanti, store::raporlar::tekSorgu(1, hepsi, {}), yil, &ciplakSatir);
+        out(QString("report 1, a year, every person (%1 rows): %2 s with every price rewritten, %3 s again, "
+                    "%4 s with a day unpriced; bare SQL: stamping %5 s (again %6 s) + query %7 s")
                 .arg(satir)
                 .arg(ilkRapor1)
                 .arg(tekrarRapor1)
+                .arg(gunlukRapor1)
                 .arg(ciplakDamga)
                 .arg(ciplakDamgaTekrar)
                 .arg(ciplakRapor1));
+        sonuc["report1_year_day_unpriced_s"] = gunlukRapor1;
         sonuc["report1_year_s"] = ilkRapor1;
         sonuc["report1_year_again_s"] = tekrarRapor1;
         sonuc["report1_rows"] = satir;
@@ -167,7 +199,7 @@ int main(int argc, char **argv)
 
         const double rapor5 = rapor(5, ayBasi, aySonu, &satir);
         const double ciplakRapor5 =
-            sorguSuresi(datalar.baglanti, store::raporlar::sorgu(5, hepsi, {}), ay, &ciplakSatir);
+            sorguSuresi(datalar.baglanti, store::raporlar::tekSorgu(5, hepsi, {}), ay, &ciplakSatir);
         out(QString("report 5, a month (%1 rows): %2 s shown; bare SQL %3 s")
                 .arg(satir)
                 .arg(rapor5)
@@ -176,7 +208,11 @@ int main(int argc, char **argv)
         sonuc["report5_rows"] = satir;
         sonuc["bare_report5_month_s"] = ciplakRapor5;
 
-        t.restart();
+        out(QString("longest hold of the window thread during the reports: %1 ms").arg(enUzunBekleme));
+        sonuc["window_thread_longest_hold_ms"] = double(enUzunBekleme);
+
+        QElapsedTimer t;
+        t.start();
         raporyazici::yaz(f.raporlar()->sonuc(), home.filePath("rapor5.xlsx"));
         const double xlsx = saniye(t);
         t.restart();

@@ -42,10 +42,9 @@ QStringList EkRaporlar::adlar() const
     return a;
 }
 
-RaporSonucu EkRaporlar::duzenCalistir(int i, const Girdi &g) const
+RaporSonucu EkRaporlar::duzenCalistir(const RaporMotoru &motor, const QString &yol, const Girdi &g)
 {
-    // The file is read at run time: one removed since the list was made reads as empty.
-    const duzenraporu::Tanim t = duzenraporu::oku(m_duzenler.value(i).yol);
+    const duzenraporu::Tanim t = duzenraporu::oku(yol);
     duzenraporu::Secenekler s;
     s.tarihinden = g.istek.tarihinden;
     s.tarihine = g.istek.tarihine;
@@ -53,8 +52,7 @@ RaporSonucu EkRaporlar::duzenCalistir(int i, const Girdi &g) const
     s.ogunFiltresi = g.ogunFiltresi;
     const duzenraporu::Sorgu sorgu =
         duzenraporu::bagliSorgu(t.satirlar, duzenraporu::degerListesi(t.varlar, s));
-    return RaporMotoru(m_datalar.baglanti, m_datalar.ayarlar)
-        .calistirDuzen(g.istek, g.ad, sorgu.metin, sorgu.degerler, t.gorunur);
+    return motor.calistirDuzen(g.istek, g.ad, sorgu.metin, sorgu.degerler, t.gorunur);
 }
 
 void EkRaporlar::gridiSifirla()
@@ -115,6 +113,7 @@ bool EkRaporlar::betikBaslat(int i, const Girdi &g, QWidget *parent)
     m_calisiyor = true;
     const int sinir = qMax(1, m_datalar.ayarlar.phpzamanasimi) * 1000;
     m_izleyici.setFuture(motor.calistir(m_betikler[i].yol, degiskenler(g), sinir));
+    emit betikBasladi();
     return true;
 }
 

@@ -41,10 +41,10 @@ public:
         QString ogunFiltresi;
     };
 
-    // Layout report `i` (0 for the first): the values of its keywords put into its fragments, its
-    // query run with the dates bound. Throws SqlError (price stamping or query; a removed file
-    // gives an empty query, which fails too).
-    RaporSonucu duzenCalistir(int i, const Girdi &g) const;
+    // The layout report in file `yol`: the values of its keywords put into its fragments, its query
+    // run by `motor` with the dates bound. The file is read now: one removed since the list was made
+    // gives an empty query, which fails. Runs on a report's thread. Throws as RaporMotoru.
+    static RaporSonucu duzenCalistir(const RaporMotoru &motor, const QString &yol, const Girdi &g);
 
     // Before every report: the script columns of the grid whose keep mark is greater than 0 are
     // removed, the others kept hidden and ungrouped, the last script's rows dropped, the output
@@ -71,6 +71,7 @@ public:
     void hataButonClick();
 
 signals:
+    void betikBasladi();
     // A script run ended: true when its report is in betikSonucu().
     void betikBitti(bool rapor);
     void ciktiDegisti();

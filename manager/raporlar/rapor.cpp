@@ -5,6 +5,9 @@
 
 #include <QLocale>
 #include <QSqlRecord>
+#include <algorithm>
+#include <array>
+#include <tuple>
 
 namespace
 {
@@ -187,34 +190,10 @@ QString RaporMotoru::baslik(const QString &ad, const QDate &tarihinden, const QD
            QStringLiteral(" tarihleri arasındaki ") + ad;
 }
 
-RaporSonucu RaporMotoru::calistir(const RaporIstegi &istek) const
+void RaporMotoru::adim(int yuzde) const
 {
-    RaporSonucu r = hazirla(istek, RaporSonucu::adlar().value(istek.rapor - 1), istek.rapor == 6);
-    const QString sql = store::raporlar::sorgu(istek.rapor, istek.kisiler, istek.ogunler);
-    QVariantList degerler;
-    if (istek.rapor != 6)
-        degerler = {istek.tarihinden.toString(Qt::ISODate), istek.tarihine.toString(Qt::ISODate)};
-    QSqlQuery q = execSql(m_db, sql, degerler);
-    oku(q, r, false);
-    return r;
-}
-
-RaporSonucu RaporMotoru::calistirDuzen(const RaporIstegi &istek, const QString &ad, const QString &sql,
-                                       const QVariantList &degerler, const QStringList &gorunur) const
-{
-    RaporSonucu r = hazirla(istek, ad, false);
-    for (RaporSonucu::Sutun &s : r.m_sutunlar)
-        s.gorunur = gorunur.contains(s.ad);
-    QSqlQuery q = ac(m_db, sql, degerler);
-    oku(q, r, true);
-    return r;
-}
-
-QSqlQuery RaporMotoru::ac(const QSqlDatabase &db, const QString &sql, const QVariantList &degerler)
-{
-    // The client library refuses an empty query without a message of its own: the server's is given.
-    if (sql.trimmed().isEmpty()) throw SqlError(QStringLiteral("Query was empty"), sql, 1065);
-    return execSql(db, sql, degerler);
+    if (m_izleyici.dur && m_izleyici.dur->load()) throw RaporDurduruldu();
+    if (m_izleyici.ilerleme) m_izleyici.ilerleme(yuzde);
 }
 
 RaporSonucu RaporMotoru::hazirla(const RaporIstegi &istek, const QString &ad, bool tarihsiz) const
@@ -223,10 +202,14 @@ RaporSonucu RaporMotoru::hazirla(const RaporIstegi &istek, const QString &ad, bo
     r.m_rapor = istek.rapor;
     r.m_ad = ad;
     r.m_baslik = tarihsiz ? ad : baslik(ad, istek.tarihinden, istek.tarihine);
+    adim(0);
 
     // The prices are stamped before every report, also before "Personel Listesi" (when it has dates).
     if (istek.tarihinden.isValid() && istek.tarihine.isValid())
-        store::raporlar::ucretleriGuncelle(m_db, istek.ogunler, istek.tarihinden, istek.tarihine);
+        store::raporlar::ucretleriGuncelle(
+            m_db, istek.ogunler, istek.tarihinden, istek.tarihine,
+            [this](int bitti, int hepsi) { adim(hepsi ? 10 + 30 * bitti / hepsi : 40); });
+    adim(40);
 
     const Ayarlar &a = m_ayarlar;
     const bool *g = gecisSutunlari[qBound(1, istek.rapor, 6) - 1];
@@ -254,86 +237,173 @@ RaporSonucu RaporMotoru::hazirla(const RaporIstegi &istek, const QString &ad, bo
     r.m_bolumler = store::raporlar::adlar(m_db, Adlar::Bolum);
     r.m_cihazlar = store::raporlar::adlar(m_db, Adlar::Cihaz);
     r.m_ogunler = store::raporlar::adlar(m_db, Adlar::Ogun);
-
     return r;
 }
 
-void RaporMotoru::oku(QSqlQuery &q, RaporSonucu &r, bool alanAdlariyla) const
+RaporSonucu RaporMotoru::calistir(const RaporIstegi &istek) const
 {
+    RaporSonucu r = hazirla(istek, RaporSonucu::adlar().value(istek.rapor - 1), istek.rapor == 6);
+    const QHash<int, int> fiyatSutunu = store::raporlar::fiyatSutunlari(m_db);
+
+    // The persons in card-number order: a row's person is its place in this list.
+    QHash<qint64, qint32> kisiNo;
+    QVector<std::array<QVariant, 5>> fiyatlar;
+    {
+        QSqlQuery q = store::raporlar::kisiler(m_db, istek.kisiler);
+        auto kod = [&q](int i) { return q.isNull(i) ? -1 : q.value(i).toInt(); };
+        while (q.next()) {
+            RaporSonucu::Kisi k;
+            k.id = q.value(0).toLongLong();
+            k.kartno = q.value(1).toString();
+            k.adi = q.value(2).toString();
+            k.soyadi = q.value(3).toString();
+            k.unvani = q.value(7).toString();
+            k.sirket = kod(4);
+            k.departman = kod(5);
+            k.bolum = kod(6);
+            kisiNo.insert(k.id, qint32(r.m_kisiler.size()));
+            r.m_kisiler << k;
+            fiyatlar.append({q.value(8), q.value(9), q.value(10), q.value(11), q.value(12)});
+        }
+    }
+    // The person's price for a meal period: the column the period names, the first for a period
+    // that does not exist or none.
+    auto fiyatKoy = [&](RaporSonucu::Satir &s, std::optional<int> ogun) {
+        const int sutun = ogun ? fiyatSutunu.value(*ogun, 1) : 1;
+        const QVariant &v = fiyatlar[s.kisi][sutun - 1];
+        s.ucretVar = !v.isNull();
+        s.ucret = v.toDouble();
+    };
+    adim(50);
+
+    if (istek.rapor == 6 || istek.rapor == 1) {
+        // One row for every person, also those without a pass.
+        r.m_satirlar.resize(r.m_kisiler.size());
+        for (qint32 i = 0; i < r.m_kisiler.size(); ++i) {
+            r.m_satirlar[i].kisi = i;
+            if (istek.rapor == 1) {
+                r.m_satirlar[i].miktar = 0;
+                fiyatKoy(r.m_satirlar[i], std::nullopt);
+            }
+        }
+    }
+    if (istek.rapor != 6) {
+        QSqlQuery q = store::raporlar::gecisler(m_db, istek.rapor, istek.kisiler, istek.ogunler,
+                                                istek.tarihinden, istek.tarihine);
+        adim(60);
+        const int toplam = std::max(q.size(), 1);
+        if (istek.rapor != 1 && q.size() > 0) r.m_satirlar.reserve(q.size());
+        for (int okunan = 1; q.next(); ++okunan) {
+            if (okunan % 16384 == 0) adim(60 + 35 * okunan / toplam);
+            const auto kisi = kisiNo.constFind(q.value(0).toLongLong());
+            if (kisi == kisiNo.cend()) continue;
+            RaporSonucu::Satir yeni;
+            RaporSonucu::Satir &s = istek.rapor == 1 ? r.m_satirlar[*kisi] : yeni;
+            s.kisi = *kisi;
+            if (!q.isNull(1)) s.tarih = q.value(1).toDate().toJulianDay();
+            if (!q.isNull(2)) s.saat = q.value(2).toTime().msecsSinceStartOfDay() / 1000;
+            if (!q.isNull(3)) s.ogun = q.value(3).toInt();
+            if (!q.isNull(4)) s.cihaz = q.value(4).toInt();
+            if (istek.rapor == 5) {
+                fiyatKoy(s, q.isNull(3) ? std::nullopt : std::optional<int>(s.ogun));
+                s.toplamVar = s.ucretVar;
+                s.toplam = s.ucret;
+            } else {
+                s.miktar = q.value(5).toLongLong();
+                s.toplamVar = !q.isNull(6);
+                s.toplam = q.value(6).toDouble();
+                fiyatKoy(s, istek.rapor <= 2 ? store::raporlar::ilkGecisOgunu(q.value(7))
+                                             : (q.isNull(3) ? std::nullopt : std::optional<int>(s.ogun)));
+            }
+            if (istek.rapor != 1) r.m_satirlar << s;
+        }
+        // In card-number order, then by day, time and meal period, an empty value first.
+        if (istek.rapor != 1)
+            std::stable_sort(r.m_satirlar.begin(), r.m_satirlar.end(),
+                             [](const RaporSonucu::Satir &x, const RaporSonucu::Satir &y) {
+                                 return std::tie(x.kisi, x.tarih, x.saat, x.ogun) <
+                                        std::tie(y.kisi, y.tarih, y.saat, y.ogun);
+                             });
+    }
+    toplamlar(r);
+    adim(100);
+    return r;
+}
+
+void RaporMotoru::toplamlar(RaporSonucu &r)
+{
+    for (const RaporSonucu::Satir &s : std::as_const(r.m_satirlar)) {
+        if (s.miktar > 0) r.m_miktarToplami += s.miktar;
+        if (s.toplamVar) r.m_ucretToplami += s.toplam;
+    }
+}
+
+QSqlQuery RaporMotoru::ac(const QSqlDatabase &db, const QString &sql, const QVariantList &degerler)
+{
+    // The client library refuses an empty query without a message of its own: the server's is given.
+    if (sql.trimmed().isEmpty()) throw SqlError(QStringLiteral("Query was empty"), sql, 1065);
+    return execSql(db, sql, degerler);
+}
+
+RaporSonucu RaporMotoru::calistirDuzen(const RaporIstegi &istek, const QString &ad, const QString &sql,
+                                       const QVariantList &degerler, const QStringList &gorunur) const
+{
+    RaporSonucu r = hazirla(istek, ad, false);
+    for (RaporSonucu::Sutun &s : r.m_sutunlar)
+        s.gorunur = gorunur.contains(s.ad);
+    QSqlQuery q = ac(m_db, sql, degerler);
+    adim(60);
     const QSqlRecord alanlar = q.record();
     auto alan = [&](const char *ad) { return alanlar.indexOf(QLatin1String(ad)); };
-    // The built-in queries give the person's id first; a layout's query names its fields.
-    const int iId = alanAdlariyla ? alan("personel_id") : 0, iKart = alan("kartno"), iAdi = alan("adi"),
-              iSoyadi = alan("soyadi"), iSirket = alan("sirket_kod"), iDep = alan("departman_kod"),
-              iBolum = alan("bolum_kod"), iUnvan = alan("unvani"), iUcret = alan("ucret1"),
-              iTarih = alan("tarih"), iSaat = alan("giris_saat"), iOgun = alan("ogun_id"),
-              iCihaz = alan("cihaz"), iMiktar = alan("miktar"), iToplam = alan("toplamucret");
-    auto kod = [&](int i) { return i < 0 || q.isNull(i) ? -1 : q.value(i).toInt(); };
+    const int iId = alan("personel_id"), iKart = alan("kartno"), iAdi = alan("adi"), iSoyadi = alan("soyadi"),
+              iSirket = alan("sirket_kod"), iDep = alan("departman_kod"), iBolum = alan("bolum_kod"),
+              iUnvan = alan("unvani"), iUcret = alan("ucret1"), iTarih = alan("tarih"),
+              iSaat = alan("giris_saat"), iOgun = alan("ogun_id"), iCihaz = alan("cihaz"),
+              iMiktar = alan("miktar"), iToplam = alan("toplamucret");
+    auto bos = [&](int i) { return i < 0 || q.isNull(i); };
+    auto kod = [&](int i) { return bos(i) ? -1 : q.value(i).toInt(); };
     auto metin = [&](int i) { return i < 0 ? QString() : q.value(i).toString(); };
-    QHash<qint64, qint32> kisiNo;
-    // A layout's rows share a person's texts only when they are the same in every field.
-    QHash<QString, qint32> kisiMetni;
-    if (q.size() > 0) r.m_satirlar.reserve(q.size());
-    while (q.next()) {
-        const qint64 id = iId < 0 ? 0 : q.value(iId).toLongLong();
-        qint32 no = -1;
-        QString anahtar;
-        if (alanAdlariyla) {
-            anahtar = QStringList{QString::number(id),
-                                  metin(iKart),
-                                  metin(iAdi),
-                                  metin(iSoyadi),
-                                  metin(iUnvan),
-                                  QString::number(kod(iSirket)),
-                                  QString::number(kod(iDep)),
-                                  QString::number(kod(iBolum))}
-                          .join(QChar(0));
-            no = kisiMetni.value(anahtar, -1);
-        } else {
-            no = kisiNo.value(id, -1);
-        }
-        if (no < 0) {
-            RaporSonucu::Kisi k;
-            k.id = id;
-            k.kartno = metin(iKart);
-            k.adi = metin(iAdi);
-            k.soyadi = metin(iSoyadi);
-            k.unvani = metin(iUnvan);
-            k.sirket = kod(iSirket);
-            k.departman = kod(iDep);
-            k.bolum = kod(iBolum);
-            no = qint32(r.m_kisiler.size());
-            if (alanAdlariyla)
-                kisiMetni.insert(anahtar, no);
-            else
-                kisiNo.insert(id, no);
+    // Rows share a person's texts only when they are the same in every field of the person.
+    QHash<QString, qint32> kisiNo;
+    for (int okunan = 1; q.next(); ++okunan) {
+        if (okunan % 16384 == 0) adim(60 + 35 * okunan / std::max(q.size(), 1));
+        RaporSonucu::Kisi k;
+        k.id = bos(iId) ? 0 : q.value(iId).toLongLong();
+        k.kartno = metin(iKart);
+        k.adi = metin(iAdi);
+        k.soyadi = metin(iSoyadi);
+        k.unvani = metin(iUnvan);
+        k.sirket = kod(iSirket);
+        k.departman = kod(iDep);
+        k.bolum = kod(iBolum);
+        const QString anahtar = QStringList{QString::number(k.id),
+                                            k.kartno,
+                                            k.adi,
+                                            k.soyadi,
+                                            k.unvani,
+                                            QString::number(k.sirket),
+                                            QString::number(k.departman),
+                                            QString::number(k.bolum)}
+                                    .join(QChar(0));
+        auto no = kisiNo.constFind(anahtar);
+        if (no == kisiNo.cend()) {
+            no = kisiNo.insert(anahtar, qint32(r.m_kisiler.size()));
             r.m_kisiler << k;
         }
         RaporSonucu::Satir s;
-        s.kisi = no;
-        if (iUcret >= 0 && !q.isNull(iUcret)) {
-            s.ucretVar = true;
-            s.ucret = q.value(iUcret).toDouble();
-        }
-        if (iTarih >= 0 && !q.isNull(iTarih)) {
-            const QDate d = q.value(iTarih).toDate();
-            s.tarih = d.isValid() ? d.toJulianDay() : 0;
-        }
-        if (iSaat >= 0 && !q.isNull(iSaat)) {
-            const QTime t = q.value(iSaat).toTime();
-            if (t.isValid()) s.saat = t.msecsSinceStartOfDay() / 1000;
-        }
-        s.cihaz = kod(iCihaz);
+        s.kisi = *no;
+        s.ucretVar = !bos(iUcret);
+        s.ucret = s.ucretVar ? q.value(iUcret).toDouble() : 0;
+        if (!bos(iTarih)) s.tarih = q.value(iTarih).toDate().toJulianDay();
+        if (!bos(iSaat)) s.saat = q.value(iSaat).toTime().msecsSinceStartOfDay() / 1000;
         s.ogun = kod(iOgun);
-        if (iMiktar >= 0 && !(alanAdlariyla && q.isNull(iMiktar))) {
-            s.miktar = q.value(iMiktar).toLongLong();
-            r.m_miktarToplami += s.miktar;
-        }
-        if (iToplam >= 0 && !q.isNull(iToplam)) {
-            s.toplamVar = true;
-            s.toplam = q.value(iToplam).toDouble();
-            r.m_ucretToplami += s.toplam;
-        }
+        s.cihaz = kod(iCihaz);
+        if (!bos(iMiktar)) s.miktar = q.value(iMiktar).toLongLong();
+        s.toplamVar = !bos(iToplam);
+        s.toplam = s.toplamVar ? q.value(iToplam).toDouble() : 0;
         r.m_satirlar << s;
     }
+    toplamlar(r);
+    adim(100);
+    return r;
 }

@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QTime>
 #include <QVector>
+#include <atomic>
+#include <functional>
 #include <memory>
 
 // The grid's columns, in design order (which is also the order the visible ones are shown in).
@@ -111,39 +113,54 @@ private:
     QHash<int, QString> m_sirketler, m_departmanlar, m_bolumler, m_cihazlar, m_ogunler;
 };
 
-// Builds the built-in reports: the price stamping first, then the report's query, its columns
-// and footer. Window and command line share it.
+// A report stopped on request before it was built.
+struct RaporDurduruldu {
+};
+
+// Builds the built-in reports: the price stamping first, then the report's rows, its columns and
+// footer. Window and command line share it.
 class RaporMotoru
 {
 public:
-    RaporMotoru(const QSqlDatabase &db, const Ayarlar &ayarlar) : m_db(db), m_ayarlar(ayarlar) {}
+    // What a long report tells while it runs: its progress (0 to 100) and, through `dur`, the
+    // request to stop, heard at its next step.
+    struct Izleyici {
+        std::function<void(int)> ilerleme;
+        const std::atomic<bool> *dur = nullptr;
+    };
 
-    // Throws SqlError (price stamping or query).
+    RaporMotoru(const QSqlDatabase &db, const Ayarlar &ayarlar, Izleyici izleyici)
+        : m_db(db), m_ayarlar(ayarlar), m_izleyici(std::move(izleyici))
+    {
+    }
+    RaporMotoru(const QSqlDatabase &db, const Ayarlar &ayarlar) : RaporMotoru(db, ayarlar, Izleyici()) {}
+
+    // Throws SqlError (price stamping or query) and RaporDurduruldu.
     RaporSonucu calistir(const RaporIstegi &istek) const;
     // A layout report `ad`: the prices stamped as for every report, then `sql` with its bound values.
     // Its fields fill the grid columns of the same names (a field it lacks leaves the column
-    // empty); the columns named in `gorunur` are shown, no other. Throws SqlError.
+    // empty); the columns named in `gorunur` are shown, no other. Throws as calistir.
     RaporSonucu calistirDuzen(const RaporIstegi &istek, const QString &ad, const QString &sql,
                               const QVariantList &degerler, const QStringList &gorunur) const;
+    // A query an administrator wrote (layout or script): run as it stands, with its bound values.
+    // Throws SqlError, also for an empty one.
+    static QSqlQuery ac(const QSqlDatabase &db, const QString &sql, const QVariantList &degerler = {});
 
     // "01.03.2026 Pazar ile 31.03.2026 Salı tarihleri arasındaki Ayrıntılı Giriş Raporu"; the
     // report's name alone for "Personel Listesi".
     static QString baslik(int rapor, const QDate &tarihinden, const QDate &tarihine);
-    // A query an administrator wrote (layout or script): run as it stands, with its bound values.
-    // Throws SqlError, also for an empty one.
-    static QSqlQuery ac(const QSqlDatabase &db, const QString &sql, const QVariantList &degerler = {});
-    // The range and the day names before the report's name.
-    static QString baslik(const QString &ad, const QDate &tarihinden, const QDate &tarihine);
     // The Turkish name of the day, whatever the machine's language.
     static QString gunAdi(const QDate &tarih);
+    // The range and the day names before the report's name.
+    static QString baslik(const QString &ad, const QDate &tarihinden, const QDate &tarihine);
 
 private:
+    void adim(int yuzde) const;
     // The price stamping, the columns and the names of codes.
     RaporSonucu hazirla(const RaporIstegi &istek, const QString &ad, bool tarihsiz) const;
-    // The rows of `q`: the built-in queries give the person's id first; a layout's fields are taken
-    // by name.
-    void oku(QSqlQuery &q, RaporSonucu &r, bool alanAdlariyla) const;
+    static void toplamlar(RaporSonucu &r);
 
     const QSqlDatabase &m_db;
     const Ayarlar &m_ayarlar;
+    Izleyici m_izleyici;
 };

@@ -13,15 +13,13 @@
 namespace raporgrafik
 {
 
-QChart *olustur(const QSqlDatabase &db, const RaporIstegi &istek)
+QChart *olustur(const RaporIstegi &istek, const QList<store::raporlar::GunlukSayi> &sayilar,
+               const QHash<int, QString> &adlar)
 {
-    const QList<store::raporlar::GunlukSayi> sayilar =
-        store::raporlar::gunlukSayilar(db, istek.kisiler, istek.ogunler, istek.tarihinden, istek.tarihine);
     // One bar per day of the range, also the days without meals.
     QStringList gunler;
     for (QDate d = istek.tarihinden; d.isValid() && d <= istek.tarihine; d = d.addDays(1))
         gunler << d.toString(QStringLiteral("dd.MM"));
-    const QHash<int, QString> adlar = store::raporlar::adlar(db, store::raporlar::Adlar::Ogun);
     QMap<qint64, QBarSet *> setler;
     auto *seri = new QStackedBarSeries;
     auto seti = [&](qint64 ogun) {

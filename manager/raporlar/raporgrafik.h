@@ -1,9 +1,9 @@
 #pragma once
 
 #include "rapor.h"
+#include "store/raporlar.h"
 
 #include <QSize>
-#include <QSqlDatabase>
 
 class QChart;
 
@@ -11,9 +11,10 @@ class QChart;
 namespace raporgrafik
 {
 
-// A new chart for these persons, periods (all when empty) and days; the caller owns it. Throws
-// SqlError.
-QChart *olustur(const QSqlDatabase &db, const RaporIstegi &istek);
+// A new chart of these counts over the days of the report's range, the meal periods named by
+// `adlar`; the caller owns it.
+QChart *olustur(const RaporIstegi &istek, const QList<store::raporlar::GunlukSayi> &sayilar,
+                const QHash<int, QString> &adlar);
 // The chart drawn as a picture of that size. False when it cannot be written.
 bool kaydet(QChart *grafik, const QString &yol, const QSize &boyut = QSize(1000, 500));
 

@@ -7,6 +7,11 @@
 #include "store/raporlar.h"
 #include "xlswriter.h"
 
+#include <QWidget>
+
+#include <QEventLoop>
+#include <QThread>
+
 namespace
 {
 
@@ -32,12 +37,44 @@ const AnahtarTanimi anahtarlar[Raporlar::anahtarSayisi] = {
 
 const QString Raporlar::farketmez = QStringLiteral("Farketmez");
 
+// What a report's thread hands back. The thread writes it; the window thread reads it only after
+// the thread has posted its result or ended.
+struct Raporlar::Calisma {
+    std::atomic<bool> dur{false};
+    std::atomic<int> yuzde{-1};
+    std::optional<RaporSonucu> sonuc;
+    QList<qint64> tumKisiler;
+    QList<store::raporlar::GunlukSayi> gunluk;
+    QHash<int, QString> ogunAdlari;
+    std::optional<SqlError> hata;
+};
+
 Raporlar::Raporlar(Tdatalar &datalar, Dialogs &dialogs, QObject *parent)
     : QObject(parent), m_datalar(datalar), m_dialogs(dialogs), m_ek(new EkRaporlar(datalar, dialogs, this))
 {
     connect(m_ek, &EkRaporlar::betikBitti, this, [this](bool rapor) {
         if (rapor) emit raporHazir();
     });
+}
+
+Raporlar::~Raporlar()
+{
+    birak();
+}
+
+void Raporlar::birak()
+{
+    if (!m_thread) return;
+    // Stops at its next step; a statement under way ends within the connection's time-outs. The
+    // thread needs nothing of this object.
+    m_calisma->dur = true;
+    disconnect(m_thread, nullptr, this, nullptr);
+    if (m_thread->wait(60000))
+        delete m_thread;
+    else
+        connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
+    m_thread = nullptr;
+    m_calisma.reset();
 }
 
 void Raporlar::FormShow()
@@ -114,7 +151,7 @@ void Raporlar::sutunuGoster(RaporSutunu s, bool gorunur)
 
 bool Raporlar::raporcikarButonClick(QWidget *parent)
 {
-    if (m_ek->calisiyor()) return false;
+    if (calisiyor()) return false;
     m_ek->hataButonClick();
     if (m_secim.isEmpty() && !m_tum) {
         m_dialogs.message(parent, uyari, QStringLiteral("Personel Seçimi Yapılmamış..."),
@@ -135,33 +172,128 @@ bool Raporlar::raporcikarButonClick(QWidget *parent)
     istek.tarihine = tarihine;
     for (const Ogun &o : std::as_const(m_ogunler))
         if (o.isaretli) istek.ogunler << o.id;
+    // The selection is the dialog's own text of ids; it is read back, never pasted into SQL.
+    if (!m_tum) istek.kisiler = PersonelSecim::kimlikler(m_secim).value_or(QList<qint64>());
     m_sonuc.reset();
-    try {
-        if (m_tum) m_secim = PersonelSecim::listeMetni(store::raporlar::tumKisiler(m_datalar.baglanti));
-        // The selection is the dialog's own text of ids; it is read back, never pasted into SQL.
-        istek.kisiler = PersonelSecim::kimlikler(m_secim).value_or(QList<qint64>());
-        m_ek->gridiSifirla();
-        m_istek = istek;
-        if (m_rapor > yerlesikSayisi) {
-            EkRaporlar::Girdi g{istek, raporAdlari().value(m_rapor - 1),
-                                PersonelSecim::listeMetni(istek.kisiler), m_ogunFiltresi};
-            const int ek = m_rapor - yerlesikSayisi - 1;
-            if (ek < m_ek->duzenSayisi()) {
-                m_sonuc = m_ek->duzenCalistir(ek, g);
+    m_ek->gridiSifirla();
+    m_gunluk.clear();
+    m_ogunAdlari.clear();
+    m_pencere = parent;
+
+    // A layout report is read and built on the report's thread; a script report's thread stamps the
+    // prices, then the script starts on the engine.
+    const int ekNo = m_rapor - yerlesikSayisi - 1;
+    const bool duzen = ekNo >= 0 && ekNo < m_ek->duzenSayisi();
+    const int betikNo = ekNo >= 0 && !duzen ? ekNo - m_ek->duzenSayisi() : -1;
+    EkRaporlar::Girdi girdi{istek, raporAdlari().value(m_rapor - 1), QString(), m_ogunFiltresi};
+    const QString duzenYolu = duzen ? m_ek->duzenler()[ekNo].yol : QString();
+
+    auto c = std::make_shared<Calisma>();
+    const bool tum = m_tum;
+    const ConnectionSettings baglanti = m_datalar.connection;
+    const Ayarlar ayarlar = m_datalar.ayarlar;
+    m_thread = QThread::create([this, c, tum, istek, baglanti, ayarlar, ekNo, duzen, betikNo, girdi,
+                                duzenYolu]() mutable {
+        const QString ad = QStringLiteral("rapor-%1").arg(quintptr(c.get()));
+        {
+            QSqlDatabase db;
+            QString hata;
+            if (!openConnection(db, baglanti, ad, &hata)) {
+                c->hata = SqlError(hata, QString());
             } else {
-                store::raporlar::ucretleriGuncelle(m_datalar.baglanti, istek.ogunler, istek.tarihinden,
-                                                   istek.tarihine);
-                return m_ek->betikBaslat(ek - m_ek->duzenSayisi(), g, parent);
+                RaporMotoru::Izleyici iz;
+                iz.dur = &c->dur;
+                // `this` only names where the progress is delivered; it is not touched here.
+                iz.ilerleme = [this, c](int yuzde) {
+                    if (c->yuzde.exchange(yuzde) == yuzde) return;
+                    QMetaObject::invokeMethod(
+                        this, [this, yuzde] { emit ilerleme(yuzde); }, Qt::QueuedConnection);
+                };
+                try {
+                    if (tum) istek.kisiler = c->tumKisiler = store::raporlar::tumKisiler(db);
+                    girdi.istek.kisiler = istek.kisiler;
+                    girdi.secimlistesi = PersonelSecim::listeMetni(istek.kisiler);
+                    if (betikNo >= 0) {
+                        store::raporlar::ucretleriGuncelle(db, istek.ogunler, istek.tarihinden,
+                                                           istek.tarihine);
+                        QMetaObject::invokeMethod(
+                            this,
+                            [this, c, tum, istek, betikNo, girdi] {
+                                if (c != m_calisma) return;
+                                if (tum) m_secim = PersonelSecim::listeMetni(c->tumKisiler);
+                                m_istek = istek;
+                                m_ek->betikBaslat(betikNo, girdi, m_pencere);
+                            },
+                            Qt::QueuedConnection);
+                    } else {
+                        c->sonuc =
+                            duzen ? EkRaporlar::duzenCalistir(RaporMotoru(db, ayarlar, iz), duzenYolu, girdi)
+                                  : RaporMotoru(db, ayarlar, iz).calistir(istek);
+                        // The grid first; the chart's counts follow.
+                        QMetaObject::invokeMethod(
+                            this,
+                            [this, c, tum, istek] {
+                                if (c != m_calisma) return;
+                                if (tum) m_secim = PersonelSecim::listeMetni(c->tumKisiler);
+                                m_sonuc = std::move(c->sonuc);
+                                m_istek = istek;
+                                emit raporHazir();
+                            },
+                            Qt::QueuedConnection);
+                    }
+                    // The chart's counts: for the built-in reports of a range.
+                    if (istek.rapor != 6 && ekNo < 0) {
+                        c->gunluk = store::raporlar::gunlukSayilar(db, istek.kisiler, istek.ogunler,
+                                                                   istek.tarihinden, istek.tarihine);
+                        c->ogunAdlari = store::raporlar::adlar(db, store::raporlar::Adlar::Ogun);
+                    }
+                } catch (const SqlError &e) {
+                    c->hata = e;
+                } catch (const RaporDurduruldu &) {
+                }
             }
-        } else {
-            m_sonuc = RaporMotoru(m_datalar.baglanti, m_datalar.ayarlar).calistir(istek);
         }
-    } catch (const SqlError &e) {
-        m_dialogs.sqlError(parent, e);
-        return false;
-    }
-    emit raporHazir();
+        QSqlDatabase::removeDatabase(ad);
+    });
+    m_thread->setObjectName(QStringLiteral("rapor"));
+    m_calisma = c;
+    // Queued: the report and its progress have arrived before this.
+    connect(m_thread, &QThread::finished, this, &Raporlar::bitti, Qt::QueuedConnection);
+    m_thread->start();
+    emit calismaDegisti(true);
     return true;
+}
+
+void Raporlar::bitti()
+{
+    m_thread->wait();
+    delete m_thread;
+    m_thread = nullptr;
+    const std::shared_ptr<Calisma> c = std::move(m_calisma);
+    const bool yapildi = m_sonuc.has_value();
+    if (yapildi) {
+        m_gunluk = std::move(c->gunluk);
+        m_ogunAdlari = std::move(c->ogunAdlari);
+    }
+    emit calismaDegisti(false);
+    // A failure after the grid was shown (the chart's counts) is told too.
+    if (c->hata) m_dialogs.sqlError(m_pencere, *c->hata);
+    emit raporBitti(yapildi);
+}
+
+void Raporlar::durdur()
+{
+    if (m_calisma) m_calisma->dur = true;
+}
+
+bool Raporlar::bekle()
+{
+    if (m_thread) {
+        QEventLoop dongu;
+        connect(this, &Raporlar::raporBitti, &dongu, &QEventLoop::quit);
+        dongu.exec();
+    }
+    return m_sonuc.has_value();
 }
 
 QString Raporlar::excelbutonClick(QWidget *parent)

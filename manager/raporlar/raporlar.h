@@ -2,21 +2,25 @@
 
 #include "ekraporlar.h"
 #include "rapor.h"
+#include "store/raporlar.h"
 
 #include <QDate>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <optional>
 
 class Dialogs;
+class QThread;
 class QWidget;
 class Tdatalar;
 
 // The reports window ("Raporlar") without its widgets: the report list, the meal check list, the
 // selection, the six column switches written back to the settings, the checks of "Rapor Çıkar"
-// and its report, and "Excel'e Aktar".
+// and its report, and "Excel'e Aktar". A report is built on a thread of its own with a connection
+// of its own, telling its progress; the window stays free meanwhile.
 class Raporlar : public QObject
 {
     Q_OBJECT
@@ -33,6 +37,7 @@ public:
     static const QString farketmez;
 
     Raporlar(Tdatalar &datalar, Dialogs &dialogs, QObject *parent = nullptr);
+    ~Raporlar() override;
 
     // Each showing: the meal list rebuilt (nothing checked), the first report chosen, the layout
     // and script reports listed anew after the built-in ones.
@@ -73,16 +78,29 @@ public:
     // The grid column a switch shows.
     static RaporSutunu anahtarSutunu(Anahtar a);
 
-    // "Rapor Çıkar": the checks, then the report. False when nothing was built (a check said
-    // why, or the database's message was shown). A script report is only started: it ends
-    // later, with raporHazir when it gave a report. Refused while a script runs.
+    // "Rapor Çıkar": the checks, then the report is started. False when nothing was started (a
+    // check said why, or a report is still running). The report ends in `raporBitti`: built
+    // (`raporHazir` came first), stopped, or failed with the database's message shown.
     bool raporcikarButonClick(QWidget *parent = nullptr);
+    // A report's thread or a report script is running.
+    bool calisiyor() const { return m_thread != nullptr || m_ek->calisiyor(); }
+    // The running report stops at its next step.
+    void durdur();
+    // Waits, serving events, until the running report has ended; true when it was built. For the
+    // command line and tests: the window listens to the signals instead.
+    bool bekle();
     // A built-in or layout report is shown (sonuc), or a script's (betikSonucu).
     bool raporVar() const { return m_sonuc.has_value() || m_ek->betikSonucu().has_value(); }
     const RaporSonucu &sonuc() const { return *m_sonuc; }
     const std::optional<betikraporu::BetikSonucu> &betikSonucu() const { return m_ek->betikSonucu(); }
-    // The layout and script reports, the script running and its output panel.
+    // The layout and script reports, the script running and its output panel. A script report is
+    // started by "Rapor Çıkar" once the prices are stamped and ends in EkRaporlar::betikBitti
+    // (raporHazir first when it gave a report).
     EkRaporlar *ekRaporlar() const { return m_ek; }
+    // The allowed passes per day and meal period of the report shown, with the periods' names;
+    // empty for "Personel Listesi".
+    const QList<store::raporlar::GunlukSayi> &gunlukSayilar() const { return m_gunluk; }
+    const QHash<int, QString> &ogunAdlari() const { return m_ogunAdlari; }
     // What the report shown was built from (persons, periods, range).
     const RaporIstegi &istek() const { return m_istek; }
     // A column switch applied to the report shown.
@@ -94,8 +112,16 @@ public:
 
 signals:
     void raporHazir();
+    // The running report's progress, 0 to 100.
+    void ilerleme(int yuzde);
+    void calismaDegisti(bool calisiyor);
+    void raporBitti(bool yapildi);
 
 private:
+    struct Calisma;
+    void bitti();
+    void birak();
+
     Tdatalar &m_datalar;
     Dialogs &m_dialogs;
     int m_rapor = 1;
@@ -106,5 +132,10 @@ private:
     std::function<std::optional<QString>()> m_secimAcici;
     std::optional<RaporSonucu> m_sonuc;
     RaporIstegi m_istek;
+    QList<store::raporlar::GunlukSayi> m_gunluk;
+    QHash<int, QString> m_ogunAdlari;
+    QThread *m_thread = nullptr;
+    std::shared_ptr<Calisma> m_calisma;
+    QPointer<QWidget> m_pencere;
     EkRaporlar *m_ek;
 };

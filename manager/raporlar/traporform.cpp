@@ -21,6 +21,7 @@
 #include <QListWidget>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -182,6 +183,9 @@ Traporform::Traporform(Tdatalar &datalar, Dialogs &dialogs, QWidget *parent)
     for (auto *&k : anahtarlar)
         k = new QCheckBox(this);
     gridbaslik = new QLabel(this);
+    ilerleme = new QProgressBar(this);
+    ilerleme->setRange(0, 100);
+    ilerleme->hide();
     cxGrid1 = new QTableView(this);
     cxGrid1->setModel(m_model);
     cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -237,7 +241,10 @@ Traporform::Traporform(Tdatalar &datalar, Dialogs &dialogs, QWidget *parent)
     auto *duzen = new QVBoxLayout(this);
     duzen->addLayout(ust, 2);
     duzen->addLayout(anahtarDuzen);
-    duzen->addWidget(gridbaslik);
+    auto *baslikDuzen = new QHBoxLayout;
+    baslikDuzen->addWidget(gridbaslik, 1);
+    baslikDuzen->addWidget(ilerleme);
+    duzen->addLayout(baslikDuzen);
     duzen->addWidget(sayfalar, 5);
     duzen->addLayout(alt);
 
@@ -272,13 +279,29 @@ Traporform::Traporform(Tdatalar &datalar, Dialogs &dialogs, QWidget *parent)
         m_betikModeli->ac(nullptr);
         gridbaslik->clear();
         m_raporlar->raporcikarButonClick(this);
-        betikDurumu();
     });
     EkRaporlar *ek = m_raporlar->ekRaporlar();
+    connect(ek, &EkRaporlar::betikBasladi, this, &Traporform::betikDurumu);
     connect(ek, &EkRaporlar::betikBitti, this, &Traporform::betikDurumu);
     connect(ek, &EkRaporlar::ciktiDegisti, this, &Traporform::ciktiyiGoster);
     connect(HataButon, &QPushButton::clicked, ek, &EkRaporlar::hataButonClick);
     connect(m_raporlar, &Raporlar::raporHazir, this, &Traporform::raporuGoster);
+    connect(m_raporlar, &Raporlar::ilerleme, ilerleme, &QProgressBar::setValue);
+    connect(m_raporlar, &Raporlar::calismaDegisti, this, [this](bool calisiyor) {
+        ilerleme->setValue(0);
+        ilerleme->setVisible(calisiyor);
+        for (QPushButton *b : {raporcikar_buton, onizleme_buton, excelbuton})
+            b->setEnabled(!calisiyor);
+        if (calisiyor) {
+            gridbaslik->setText(QStringLiteral("Rapor hazırlanıyor..."));
+            grafigiGoster();
+        } else if (!m_raporlar->raporVar()) {
+            gridbaslik->clear();
+        }
+    });
+    connect(m_raporlar, &Raporlar::raporBitti, this, &Traporform::grafigiGoster);
+    // After the handler above: a script started by the report's thread keeps the window busy.
+    connect(m_raporlar, &Raporlar::calismaDegisti, this, &Traporform::betikDurumu);
     connect(onizleme_buton, &QPushButton::clicked, this, &Traporform::onizlemeButonClick);
     connect(excelbuton, &QPushButton::clicked, this, [this] { m_raporlar->excelbutonClick(this); });
     connect(kapat_buton, &QPushButton::clicked, this, &QDialog::reject);
@@ -312,6 +335,8 @@ void Traporform::showEvent(QShowEvent *event)
 
 void Traporform::done(int result)
 {
+    // A report still running is not wanted any more.
+    m_raporlar->durdur();
     m_raporlar->FormClose();
     {
         const QSignalBlocker b(tumpersonel);
@@ -323,7 +348,6 @@ void Traporform::done(int result)
 
 void Traporform::raporuGoster()
 {
-    QChart *yeni = nullptr;
     if (const auto &b = m_raporlar->betikSonucu()) {
         gridbaslik->setText(b->baslik());
         cxGrid1->setModel(m_betikModeli);
@@ -337,16 +361,18 @@ void Traporform::raporuGoster()
         m_model->ac(&r);
         for (int c = 0; c < raporSutunSayisi; ++c)
             cxGrid1->setColumnHidden(c, !r.sutunlar()[c].gorunur);
-        // The meals per day of the range; none for the list of persons nor for reports from files.
-        if (r.rapor() != 6 && m_raporlar->secilenRapor() <= Raporlar::yerlesikSayisi) {
-            try {
-                yeni = raporgrafik::olustur(m_datalar.baglanti, m_raporlar->istek());
-            } catch (const SqlError &e) {
-                m_dialogs.sqlError(this, e);
-            }
-        }
     }
     cxGrid1->resizeColumnsToContents();
+}
+
+void Traporform::grafigiGoster()
+{
+    // The meals per day of the range; none for the list of persons nor for the reports from files.
+    QChart *yeni = nullptr;
+    if (!m_raporlar->betikSonucu() && m_raporlar->raporVar() && m_raporlar->sonuc().rapor() != 6 &&
+        m_raporlar->sonuc().rapor() <= Raporlar::yerlesikSayisi)
+        yeni =
+            raporgrafik::olustur(m_raporlar->istek(), m_raporlar->gunlukSayilar(), m_raporlar->ogunAdlari());
     QChart *eski = grafik->chart();
     grafik->setChart(yeni ? yeni : new QChart);
     delete eski;
@@ -355,11 +381,11 @@ void Traporform::raporuGoster()
 void Traporform::betikDurumu()
 {
     const EkRaporlar *ek = m_raporlar->ekRaporlar();
-    raporcikar_buton->setEnabled(!ek->calisiyor());
+    raporcikar_buton->setEnabled(!m_raporlar->calisiyor());
     if (ek->calisiyor())
         gridbaslik->setText(QStringLiteral("Rapor betiği çalışıyor: ") + ek->calisanBetik() +
                             QStringLiteral(" ..."));
-    else if (!m_raporlar->raporVar())
+    else if (!m_raporlar->raporVar() && !m_raporlar->calisiyor())
         gridbaslik->clear();
 }
 

@@ -11,6 +11,7 @@ class QCheckBox;
 class QTabWidget;
 class QLabel;
 class QListWidget;
+class QProgressBar;
 class QPushButton;
 class QTableView;
 class BetikModeli;
@@ -39,6 +40,8 @@ public:
                 *kapat_buton = nullptr;
     QCheckBox *anahtarlar[Raporlar::anahtarSayisi] = {};
     QLabel *gridbaslik = nullptr;
+    // The running report's progress beside the grid's caption.
+    QProgressBar *ilerleme = nullptr;
     QTableView *cxGrid1 = nullptr;
     // The grid and the chart of meals per day.
     QTabWidget *sayfalar = nullptr;
@@ -58,6 +61,7 @@ public slots:
 
 private:
     void raporuGoster();
+    void grafigiGoster();
     void betikDurumu();
     void ciktiyiGoster();
     void paneliYerlestir();

@@ -215,7 +215,8 @@ void TestEkRaporlar::duzenRaporu()
         s.raporlar->setOgunIsaretli(i, s.raporlar->ogunler()[i].id == 2);
     for (int i = 0; i < 2; ++i) {
         s.raporlar->setSecilenRapor(7 + i);
-        QVERIFY2(s.raporlar->raporcikarButonClick(), qPrintable(s.dialogs.texts().join('\n')));
+        QVERIFY(s.raporlar->raporcikarButonClick());
+        QVERIFY2(s.raporlar->bekle(), qPrintable(s.dialogs.texts().join('\n')));
         const RaporSonucu &r = s.raporlar->sonuc();
         QCOMPARE(r.ad(), QStringLiteral("Öğle Listesi"));
         QCOMPARE(r.baslik(), RaporMotoru::baslik(r.ad(), ilk, son));
@@ -261,18 +262,21 @@ void TestEkRaporlar::duzenHatalari()
     QVERIFY(s.connect());
     QVERIFY(QFile::remove(klasor + "silinen.ini"));
     s.sec("Silinen");
-    QVERIFY(!s.raporlar->raporcikarButonClick());
+    QVERIFY(s.raporlar->raporcikarButonClick());
+    QVERIFY(!s.raporlar->bekle());
     QVERIFY(!s.raporlar->raporVar());
     QCOMPARE(s.dialogs.shown.size(), 1);
     QCOMPARE(s.dialogs.shown[0].icon, Dialogs::Icon::Critical);
     QVERIFY2(s.dialogs.shown[0].text.contains("empty", Qt::CaseInsensitive),
              qPrintable(s.dialogs.shown[0].text));
     s.sec("Bozuk");
-    QVERIFY(!s.raporlar->raporcikarButonClick());
+    QVERIFY(s.raporlar->raporcikarButonClick());
+    QVERIFY(!s.raporlar->bekle());
     QCOMPARE(s.dialogs.shown.size(), 2);
     QVERIFY2(s.dialogs.shown[1].text.contains("olmayan_tablo"), qPrintable(s.dialogs.shown[1].text));
     s.raporlar->setSecilenRapor(1);
     QVERIFY(s.raporlar->raporcikarButonClick());
+    QVERIFY(s.raporlar->bekle());
     QCOMPARE(s.raporlar->sonuc().satirSayisi(), 2);
 }
 

@@ -6,6 +6,7 @@
 #include "rapor.h"
 #include "raporlar.h"
 #include "screenshot.h"
+#include "store/raporlar.h"
 #include "testdb.h"
 #include "traporform.h"
 
@@ -23,10 +24,13 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QPrintPreviewDialog>
+#include <QProgressBar>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSignalSpy>
+#include <QSqlRecord>
 #include <QStackedBarSeries>
 #include <QTabWidget>
 #include <QTableView>
@@ -118,6 +122,8 @@ struct Site {
         raporlar->FormShow();
         return true;
     }
+    // "Rapor Çıkar" and the report's end: true when it was built.
+    bool cikar() { return raporlar->raporcikarButonClick() && raporlar->bekle(); }
     // Checks the meal periods with these ids.
     void isaretle(const QList<int> &ids)
     {
@@ -236,6 +242,7 @@ private slots:
     void anahtarlarAyarlaraYazilir();
     void baslikTurkceGunAdlari();
     void uzunOgunFiltresi();
+    void ilerlemeVeDurdurma();
     void komutSatiri_data();
     void komutSatiri();
     void excelAktar();
@@ -279,7 +286,7 @@ void TestRaporlar::toplamlar()
     s.raporlar->setSecilenRapor(rapor);
     s.raporlar->tarihinden = ilk;
     s.raporlar->tarihine = son;
-    QVERIFY(s.raporlar->raporcikarButonClick());
+    QVERIFY(s.cikar());
     QVERIFY(s.dialogs.shown.isEmpty());
     const RaporSonucu &r = s.raporlar->sonuc();
 
@@ -302,6 +309,35 @@ void TestRaporlar::toplamlar()
     QCOMPARE(r.satirSayisi(), int(satirlar[rapor - 1]));
     if (rapor <= 4) QCOMPARE(r.miktarToplami(), adet);
     if (rapor <= 5) QCOMPARE(r.ucretToplami(), tutar);
+
+    // Every cell against the report as one statement joining passes, persons and meal periods.
+    // Reports 1 and 2 show the price of whichever pass of a group that statement meets first:
+    // their price column is left out.
+    const QList<qint64> ogunIds(ogunFiltre.cbegin(), ogunFiltre.cend());
+    QSqlQuery ref = t.exec(store::raporlar::tekSorgu(rapor, ids, ogunIds),
+                           rapor == 6 ? QVariantList() : QVariantList{ilk, son});
+    const QSqlRecord alanlar = ref.record();
+    auto alan = [&](const char *ad) {
+        const int i = alanlar.indexOf(ad);
+        return i < 0 ? QVariant() : ref.value(i);
+    };
+    auto ad = [](const QVariant &kod, const QStringList &adlar) {
+        return kod.isNull() ? QString() : adlar.value(kod.toInt());
+    };
+    const QStringList ogunAdlari{"", "Kahvaltı", "Öğle", "Akşam", "Gece"}, cihazAdlari{"", "Giriş", "Salon"};
+    for (int i = 0; i < r.satirSayisi(); ++i) {
+        QVERIFY(ref.next());
+        QCOMPARE(r.deger(i, int(S::Id)).toLongLong(), alan("id").toLongLong());
+        QCOMPARE(r.metin(i, int(S::Tarih)), alan("tarih").toDate().toString("dd.MM.yyyy"));
+        QCOMPARE(r.metin(i, int(S::Saat)), alan("giris_saat").toTime().toString("HH:mm"));
+        QCOMPARE(r.metin(i, int(S::Ogun)), ad(alan("ogun_id"), ogunAdlari));
+        QCOMPARE(r.metin(i, int(S::Cihaz)), ad(alan("cihaz"), cihazAdlari));
+        QCOMPARE(r.deger(i, int(S::Miktar)), alan("miktar").isNull() ? QVariant() : QVariant(alan("miktar").toLongLong()));
+        QCOMPARE(r.metin(i, int(S::ToplamUcret)), alan("toplamucret").isNull() ? QString() : QLocale(QLocale::English).toString(alan("toplamucret").toDouble(), 'f', 2));
+        if (rapor > 2)
+            QCOMPARE(r.metin(i, int(S::Ucret)), alan("ucret1").isNull() ? QString() : QLocale(QLocale::English).toString(alan("ucret1").toDouble(), 'f', 2));
+    }
+    QVERIFY(!ref.next());
 
     // Rows by card number as text.
     QStringList kartlar;
@@ -341,7 +377,7 @@ void TestRaporlar::gecissizKisiVeOgunFiltresi()
     s.raporlar->setSecimlistesi(R"(("2","3","1"))");
     s.raporlar->tarihinden = ilk;
     s.raporlar->tarihine = son;
-    QVERIFY(s.raporlar->raporcikarButonClick());
+    QVERIFY(s.cikar());
     const RaporSonucu &r = s.raporlar->sonuc();
     QCOMPARE(r.satirSayisi(), 3);
     QStringList satirlar;
@@ -363,9 +399,9 @@ void TestRaporlar::ucretDegisimiEskiGecisleri()
     s.raporlar->setSecilenRapor(5);
     s.raporlar->tarihinden = ilk;
     s.raporlar->tarihine = son;
-    QVERIFY(s.raporlar->raporcikarButonClick());
+    QVERIFY(s.cikar());
     t.exec("update personel_kartlari set ucret2 = 30.5 where id = 1");
-    QVERIFY(s.raporlar->raporcikarButonClick());
+    QVERIFY(s.cikar());
     QCOMPARE(t.scalar("select group_concat(ucret order by id) from personel_giriscikis where personel_id = 1")
                  .toString(),
              QStringLiteral("10.00000,30.50000,30.50000,10.00000,50.00000"));
@@ -375,7 +411,7 @@ void TestRaporlar::ucretDegisimiEskiGecisleri()
     // ones too.
     s.raporlar->tarihinden = QDate(2026, 2, 1);
     s.raporlar->tarihine = QDate(2026, 4, 30);
-    QVERIFY(s.raporlar->raporcikarButonClick());
+    QVERIFY(s.cikar());
     QCOMPARE(t.scalar("select count(*) from personel_giriscikis where ucret = 0").toInt(), 0);
     QCOMPARE(t.scalar("select ucret from personel_giriscikis where tarih = '2026-04-01'").toDouble(), 22.0);
 }
@@ -393,7 +429,7 @@ void TestRaporlar::altToplamlar()
     s.raporlar->setSecimlistesi(R"(("1","3"))");
     s.raporlar->tarihinden = ilk;
     s.raporlar->tarihine = son;
-    QVERIFY(s.raporlar->raporcikarButonClick());
+    QVERIFY(s.cikar());
     const RaporSonucu &r = s.raporlar->sonuc();
     QCOMPARE(gorunenBasliklar(r), QStringList({"Kart No", "Adı", "Soyadı", "Ücret", "Miktar"}));
     QCOMPARE(r.altToplam(int(S::Ucret)), QStringLiteral("Toplam:"));
@@ -412,11 +448,11 @@ void TestRaporlar::altToplamlar()
 
     // No passes: the number is left out.
     s.raporlar->setSecimlistesi(R"(("3"))");
-    QVERIFY(s.raporlar->raporcikarButonClick());
+    QVERIFY(s.cikar());
     QCOMPARE(s.raporlar->sonuc().altToplam(int(S::Miktar)), QStringLiteral(" Adet"));
     // "Miktar" hidden (detailed report): no label anywhere.
     s.raporlar->setSecilenRapor(5);
-    QVERIFY(s.raporlar->raporcikarButonClick());
+    QVERIFY(s.cikar());
     for (int c = 0; c < raporSutunSayisi; ++c)
         QCOMPARE(s.raporlar->sonuc().altToplam(c), QString());
 }
@@ -437,19 +473,19 @@ void TestRaporlar::denetimler()
     s.raporlar->setTumPersonel(true);
     for (int r = 1; r <= 6; ++r) {
         s.raporlar->setSecilenRapor(r);
-        QVERIFY(s.raporlar->raporcikarButonClick());
+        QVERIFY(s.cikar());
         QCOMPARE(s.raporlar->sonuc().satirSayisi(), 0);
     }
     QCOMPARE(s.raporlar->secimlistesi(), QStringLiteral("(\"\")"));
     // Unchecked again, the list stays until the window closes.
     siteKur(t);
-    QVERIFY(s.raporlar->raporcikarButonClick());
+    QVERIFY(s.cikar());
     s.raporlar->setTumPersonel(false);
     // Every card, in the order the server returns them (which depends on the engine).
     QList<qint64> ids = PersonelSecim::kimlikler(s.raporlar->secimlistesi()).value_or(QList<qint64>());
     std::sort(ids.begin(), ids.end());
     QCOMPARE(ids, QList<qint64>({1, 2, 3, 4}));
-    QVERIFY(s.raporlar->raporcikarButonClick());
+    QVERIFY(s.cikar());
     QCOMPARE(s.raporlar->sonuc().satirSayisi(), 4);
     s.raporlar->FormClose();
     QCOMPARE(s.raporlar->secimlistesi(), QString());
@@ -457,7 +493,7 @@ void TestRaporlar::denetimler()
     s.raporlar->setSecimAcici([] { return std::optional<QString>(QStringLiteral("(\"\")")); });
     s.raporlar->personelsecButonClick();
     s.raporlar->setSecilenRapor(1);
-    QVERIFY(s.raporlar->raporcikarButonClick());
+    QVERIFY(s.cikar());
     QCOMPARE(s.raporlar->sonuc().satirSayisi(), 0);
     // A cancelled dialog keeps the selection.
     s.raporlar->setSecimlistesi(R"(("2"))");
@@ -475,7 +511,7 @@ void TestRaporlar::denetimler()
     // "Personel Listesi" needs no dates.
     s.raporlar->tarihinden = s.raporlar->tarihine = QDate();
     s.raporlar->setSecilenRapor(6);
-    QVERIFY(s.raporlar->raporcikarButonClick());
+    QVERIFY(s.cikar());
     QCOMPARE(s.raporlar->sonuc().satirSayisi(), 1);
     QCOMPARE(s.raporlar->sonuc().baslik(), QStringLiteral("Personel Listesi"));
     QCOMPARE(s.dialogs.shown.size(), 1);
@@ -491,7 +527,7 @@ void TestRaporlar::anahtarlarAyarlaraYazilir()
     QVERIFY(!s.raporlar->anahtar(Anahtar::Unvan));
     s.raporlar->setSecimlistesi(R"(("1"))");
     s.raporlar->setSecilenRapor(6);
-    QVERIFY(s.raporlar->raporcikarButonClick());
+    QVERIFY(s.cikar());
     s.raporlar->setAnahtar(Anahtar::Unvan, true);
     s.raporlar->setAnahtar(Anahtar::Sirket, false);
     // At once: in the shown report and in the file.
@@ -543,9 +579,46 @@ void TestRaporlar::uzunOgunFiltresi()
     s.raporlar->setSecimlistesi(R"(("1"))");
     s.raporlar->tarihinden = ilk;
     s.raporlar->tarihine = son;
-    QVERIFY(s.raporlar->raporcikarButonClick());
+    QVERIFY(s.cikar());
     QCOMPARE(s.raporlar->sonuc().miktarToplami(), qint64(3));
     QCOMPARE(t.scalar("select ucret from personel_giriscikis where ogun_id = 119").toDouble(), 20.0);
+}
+
+// A report tells its progress up to the end; one stopped at once builds and stamps nothing and
+// says nothing; a database error ends it with the server's message.
+void TestRaporlar::ilerlemeVeDurdurma()
+{
+    TestDatabase t;
+    REQUIRE_DB(t);
+    siteKur(t);
+    Site s(t);
+    QVERIFY(s.connect());
+    s.raporlar->setTumPersonel(true);
+    s.raporlar->tarihinden = ilk;
+    s.raporlar->tarihine = son;
+
+    QSignalSpy durum(s.raporlar.get(), &Raporlar::calismaDegisti);
+    QVERIFY(s.raporlar->raporcikarButonClick());
+    s.raporlar->durdur();
+    QVERIFY(!s.raporlar->bekle());
+    QVERIFY(!s.raporlar->raporVar());
+    QVERIFY(s.dialogs.shown.isEmpty());
+    QCOMPARE(t.scalar("select count(*) from personel_giriscikis where ucret <> 0").toInt(), 0);
+    QCOMPARE(durum.size(), 2);
+
+    QSignalSpy ilerleme(s.raporlar.get(), &Raporlar::ilerleme);
+    QVERIFY(s.cikar());
+    QList<int> yuzdeler;
+    for (const QList<QVariant> &a : ilerleme)
+        yuzdeler << a.first().toInt();
+    QVERIFY(!yuzdeler.isEmpty());
+    QVERIFY(std::is_sorted(yuzdeler.cbegin(), yuzdeler.cend()));
+    QCOMPARE(yuzdeler.last(), 100);
+
+    t.exec("drop table yemek_ogun");
+    QVERIFY(!s.cikar());
+    QCOMPARE(s.dialogs.shown.size(), 1);
+    QVERIFY2(s.dialogs.texts().first().contains("yemek_ogun"), qPrintable(s.dialogs.texts().first()));
 }
 
 void TestRaporlar::komutSatiri_data()
@@ -588,7 +661,7 @@ void TestRaporlar::komutSatiri()
     s.raporlar->setSecilenRapor(rapor);
     s.raporlar->tarihinden = ilk;
     s.raporlar->tarihine = son;
-    QVERIFY(s.raporlar->raporcikarButonClick());
+    QVERIFY(s.cikar());
     const RaporSonucu &r = s.raporlar->sonuc();
     QVERIFY(r.satirSayisi() > 2);
     QCOMPARE(cikti["rows"].toInt(), r.satirSayisi());
@@ -633,7 +706,7 @@ void TestRaporlar::excelAktar()
     s.raporlar->setSecimlistesi(R"(("1","2","3"))");
     s.raporlar->tarihinden = ilk;
     s.raporlar->tarihine = son;
-    QVERIFY(s.raporlar->raporcikarButonClick());
+    QVERIFY(s.cikar());
     s.dialogs.fileNames << QString();
     QCOMPARE(s.raporlar->excelbutonClick(), QString());
     s.dialogs.fileNames << QDir(t.home()).filePath("toplam.txt");
@@ -642,7 +715,7 @@ void TestRaporlar::excelAktar()
     QCOMPARE(okunanHucreler(yol), beklenenHucreler(s.raporlar->sonuc()));
     // An empty grid asks nothing.
     s.raporlar->setSecimlistesi(R"((""))");
-    QVERIFY(s.raporlar->raporcikarButonClick());
+    QVERIFY(s.cikar());
     const int sorulan = s.dialogs.fileDialogs.size();
     QCOMPARE(s.raporlar->excelbutonClick(), QString());
     QCOMPARE(s.dialogs.fileDialogs.size(), sorulan);
@@ -674,6 +747,14 @@ void TestRaporlar::pencere()
     f.tarihine->setNullableDate(son);
     f.anahtarlar[int(Anahtar::ToplamUcret)]->click();
     f.raporcikar_buton->click();
+    // Built on its own thread: the window shows the progress and takes no second report meanwhile.
+    QVERIFY(f.ilerleme->isVisible());
+    QVERIFY(!f.raporcikar_buton->isEnabled());
+    QCOMPARE(f.gridbaslik->text(), QStringLiteral("Rapor hazırlanıyor..."));
+    QVERIFY(!f.raporlar()->raporcikarButonClick(&f));
+    QVERIFY(f.raporlar()->bekle());
+    QVERIFY(!f.ilerleme->isVisible());
+    QVERIFY(f.raporcikar_buton->isEnabled());
     QVERIFY(s.dialogs.shown.isEmpty());
     QVERIFY(f.raporlar()->raporVar());
     const RaporSonucu &r = f.raporlar()->sonuc();

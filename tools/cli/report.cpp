@@ -117,6 +117,8 @@ int calistir(const QStringList &args)
         if (!dialogs.mesajlar.isEmpty()) return fail(dialogs.mesajlar.first());
         return fail(QStringLiteral("the last day is before the first"));
     }
+    if (!raporlar.bekle() || !dialogs.mesajlar.isEmpty())
+        return fail(dialogs.mesajlar.value(0, QStringLiteral("the report was not built")));
     const RaporSonucu &r = raporlar.sonuc();
     try {
         raporyazici::yaz(r, dosya);
@@ -124,13 +126,10 @@ int calistir(const QStringList &args)
         return fail(e.message());
     }
     if (parser.isSet(chart)) {
-        try {
-            std::unique_ptr<QChart> grafik(raporgrafik::olustur(datalar.baglanti, raporlar.istek()));
-            if (!raporgrafik::kaydet(grafik.get(), parser.value(chart)))
-                return fail(QStringLiteral("%1: cannot be written").arg(parser.value(chart)));
-        } catch (const SqlError &e) {
-            return fail(e.message());
-        }
+        std::unique_ptr<QChart> grafik(
+            raporgrafik::olustur(raporlar.istek(), raporlar.gunlukSayilar(), raporlar.ogunAdlari()));
+        if (!raporgrafik::kaydet(grafik.get(), parser.value(chart)))
+            return fail(QStringLiteral("%1: cannot be written").arg(parser.value(chart)));
     }
     QJsonObject sonuc{{QStringLiteral("report"), no},
                       {QStringLiteral("name"), r.ad()},
