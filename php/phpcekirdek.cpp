@@ -6,13 +6,14 @@
 #include <cstring>
 #include <pthread.h>
 
-// The PHP headers last: they redefine snprintf and friends.
+// The PHP headers last (they redefine snprintf and friends), php.h first among them.
+#include <main/php.h>
+
 #include <Zend/zend_exceptions.h>
 #include <Zend/zend_execute.h>
 #include <Zend/zend_signal.h>
 #include <Zend/zend_stream.h>
 #include <main/SAPI.h>
-#include <main/php.h>
 #include <main/php_main.h>
 #include <sapi/embed/php_embed.h>
 
