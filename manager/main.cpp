@@ -2,6 +2,7 @@
 #include "baslangic.h"
 #include "dialogs.h"
 #include "logging.h"
+#include "phpmotoru.h"
 #include "tanaform.h"
 #include "tekkopya.h"
 
@@ -32,5 +33,8 @@ int main(int argc, char **argv)
     QObject::connect(
         baslangic.anaform(), &Tanaform::programSonlandi, &app, [] { QCoreApplication::exit(0); },
         Qt::QueuedConnection);
-    return app.exec();
+    const int sonuc = app.exec();
+    // The report scripts' engine ends before the windows: a script still running is stopped.
+    PhpMotoru::motor().kapat();
+    return sonuc;
 }

@@ -43,7 +43,7 @@ grep -qx usr/bin/reader-sim "$work/tools.list" || fail "yemekhane-tools lacks us
 ! grep -E '\.(so|a)(\.|$)|tst_|yemekhane-bench|yemekhane-icons' "$work/programs.list" "$work/tools.list" \
     || fail "a library or build-only program is in a package"
 depends=$(dpkg-deb -f "$programs" Depends)
-for d in libqt6sql6-mysql libmariadb3 libsodium23 libqt6widgets6 libqt6serialport6 adduser; do
+for d in libqt6sql6-mysql libmariadb3 libsodium23 libqt6widgets6 libqt6serialport6 libphp8.2-embed adduser; do
     [[ ", $depends," == *", $d"[\ ,]* ]] || fail "yemekhane does not depend on $d: $depends"
 done
 dpkg-deb -e "$programs" "$work/control"
