@@ -1,18 +1,32 @@
 #include "betikraporu.h"
 #include "datalar.h"
+#include "dateedit.h"
 #include "dialogs.h"
 #include "duzenraporu.h"
 #include "ekraporlar.h"
 #include "inifile.h"
 #include "rapor.h"
 #include "raporlar.h"
+#include "screenshot.h"
 #include "testdb.h"
+#include "traporform.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QListWidget>
+#include <QPrintPreviewDialog>
+#include <QProcess>
+#include <QPushButton>
 #include <QSet>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
+#include <QTextBrowser>
 
 using betikraporu::BetikSonucu;
 using betikraporu::Ozet;
@@ -76,6 +90,76 @@ struct Site {
     std::unique_ptr<Raporlar> raporlar;
 };
 
+// A script that counts each person's meals by meal period, grouped by the period; its first line is
+// the sign of a clean run, its second shows what it was handed.
+const QByteArray ogunSayilari =
+    "<?php\n"
+    "echo \"// tamam\\n\";\n"
+    "echo \"Uyarı: $db_name $orderby [$ogunfiltre] $phpdeger_7 $gelen $baslangic $bitis\\n\";\n"
+    "$phpdeger_0 = \"3\";\n"
+    "$phpdeger_1 = \"select g.ogun_id, p.kartno, count(*) as adet from personel_giriscikis as g, "
+    "personel_kartlari as p\n"
+    "  where p.id=g.personel_id and p.id in $gelen and g.tarih between '$baslangic' and '$bitis'\n"
+    "  group by g.ogun_id, p.kartno order by p.kartno\";\n"
+    "$phpdeger_11 = \"ogun_id;Öğün;0;;# Adet;skcount\";\n"
+    "$phpdeger_12 = \" kartno ; Kart No \";\n"
+    "$phpdeger_13 = \"adet;Adet;;;#;sksum;0\";\n";
+
+void betikYaz(const TestDatabase &t, const QString &ad, const QByteArray &kod)
+{
+    dosyaYaz(t.home() + "/Reports/PHP/" + ad, kod);
+}
+
+// The grid of a script report, one line a row: its kind, then the visible cells.
+QStringList satirlar(const BetikSonucu &r)
+{
+    QStringList s;
+    for (int i = 0; i < r.satirSayisi(); ++i) {
+        QStringList h;
+        for (int c : r.gorunenSutunlar())
+            h << r.metin(i, c);
+        s << QString::number(int(r.satirTuru(i))) + ":" + h.join('|');
+    }
+    return s;
+}
+
+QStringList sutunAdlari(const QVector<Sutun> &sutunlar)
+{
+    QStringList a;
+    for (const Sutun &s : sutunlar)
+        a << s.ad;
+    return a;
+}
+
+// How a script report ended.
+struct Bitis {
+    bool rapor = false;
+    bool panel = false;
+    QString cikti;
+    QStringList mesajlar;
+};
+
+Bitis betikCalistir(Site &s, const QString &ad)
+{
+    s.sec(ad);
+    const int onceki = int(s.dialogs.shown.size());
+    EkRaporlar *ek = s.raporlar->ekRaporlar();
+    QSignalSpy bitti(ek, &EkRaporlar::betikBitti);
+    Bitis b;
+    if (!s.raporlar->raporcikarButonClick()) return b;
+    // The report's thread stamps the prices; the script starts after it and ends later.
+    if (!bitti.wait(30000)) {
+        b.mesajlar << "no end";
+        return b;
+    }
+    b.rapor = bitti[0][0].toBool();
+    b.panel = ek->ciktiGorunur();
+    b.cikti = ek->cikti();
+    for (int i = onceki; i < s.dialogs.shown.size(); ++i)
+        b.mesajlar << s.dialogs.shown[i].text;
+    return b;
+}
+
 QStringList sutunMetinleri(const RaporSonucu &r, S s)
 {
     QStringList m;
@@ -103,6 +187,9 @@ private slots:
     void sutunTanimi();
     void betikListesi();
     void gruplar();
+    void betikRaporu();
+    void betikHatalari();
+    void pencere();
 };
 
 // The values of the keywords and the assembly of the fragments, with their blanks.
@@ -471,6 +558,233 @@ void TestEkRaporlar::gruplar()
     while (kaynak->next(satir))
         ++n;
     QCOMPARE(n, r.satirSayisi());
+}
+
+// Script reports through the window's logic: the variables handed over, the output panel with the
+// first line left out, the descriptors (grouping, summaries, keep marks), the prices stamped first,
+// the window free while the script runs.
+void TestEkRaporlar::betikRaporu()
+{
+    TestDatabase t;
+    REQUIRE_DB(t);
+    siteKur(t);
+    betikYaz(t, "Öğün Sayıları.php", ogunSayilari);
+    betikYaz(t, "iki alan.php",
+             "<?php\necho '// tamam';\n$phpdeger_0 = 1;\n"
+             "$phpdeger_1 = 'select kartno from personel_kartlari order by kartno';\n"
+             "$phpdeger_11 = 'kartno;Kart No';\n");
+    Site s(t);
+    QVERIFY(s.connect());
+    QCOMPARE(s.raporlar->raporAdlari().size(), 8);
+    EkRaporlar *ek = s.raporlar->ekRaporlar();
+
+    s.sec("Öğün Sayıları");
+    QSignalSpy bitti(ek, &EkRaporlar::betikBitti);
+    QVERIFY(s.raporlar->raporcikarButonClick());
+    QVERIFY(s.raporlar->calisiyor());
+    QVERIFY(!s.raporlar->raporcikarButonClick()); // refused while it runs
+    QVERIFY(bitti.wait(30000));
+    QCOMPARE(bitti[0][0].toBool(), true);
+    QVERIFY(s.dialogs.shown.isEmpty());
+    QVERIFY(!s.raporlar->calisiyor());
+    QVERIFY(ek->ciktiGorunur());
+    QCOMPARE(ek->cikti(), "Uyarı: " + t.name() + R"( Kartno [] 7 ("1","2") 2026-03-01 2026-03-31)" + "\n");
+    const BetikSonucu &r = *s.raporlar->betikSonucu();
+    QCOMPARE(r.ad(), QStringLiteral("Öğün Sayıları"));
+    QCOMPARE(r.baslik(), RaporMotoru::baslik(r.ad(), ilk, son));
+    QCOMPARE(sutunAdlari(r.sutunlar()), (QStringList{"PHPalan_ogun_id", "PHPalan_kartno", "PHPalan_adet"}));
+    QCOMPARE(satirlar(r), (QStringList{"0:Öğün : 1|", "1:100|1", "2:1 Adet|1", "0:Öğün : 2|", "1:100|2",
+                                       "1:200|1", "2:2 Adet|3", "3:3 Adet|4"}));
+    // Stamped before the script ran: person 1's lunches with his second price.
+    QCOMPARE(
+        t.scalar("select sum(ucret) from personel_giriscikis where personel_id=1 and ogun_id=2").toDouble(),
+        40.0);
+
+    // "Excel'e Aktar": the grid as it is shown, group rows and footers included.
+    s.dialogs.fileNames << QDir(t.home()).filePath("betik.txt");
+    const QString yol = s.raporlar->excelbutonClick();
+    QCOMPARE(yol, QDir(t.home()).filePath("betik.xls"));
+    QProcess p;
+    p.start("/usr/bin/python3", {XLS_DUMP, yol});
+    QVERIFY(p.waitForFinished(60000));
+    const QJsonArray okunan =
+        QJsonDocument::fromJson(p.readAllStandardOutput())["sheets"][0]["rows"].toArray();
+    QCOMPARE(okunan.size(), r.satirSayisi() + 1);
+    QCOMPARE(okunan[0][0]["v"].toString(), QStringLiteral("Kart No"));
+    QCOMPARE(okunan[1][0]["v"].toString(), QStringLiteral("Öğün : 1"));
+    QCOMPARE(okunan[2][1]["v"].toDouble(), 1.0);
+
+    // The meal filter and "Tüm Personel" reach the script as they are.
+    s.raporlar->setTumPersonel(true);
+    for (int i = 0; i < s.raporlar->ogunler().size(); ++i)
+        s.raporlar->setOgunIsaretli(i, s.raporlar->ogunler()[i].id == 2);
+    Bitis b = betikCalistir(s, "Öğün Sayıları");
+    QVERIFY(b.rapor);
+    QVERIFY2(b.cikti.contains(R"([“2”])") || b.cikti.contains(R"(["2"])"), qPrintable(b.cikti));
+
+    // Only the sign of a clean run: no panel. The column kept by its mark stays, hidden; the
+    // descriptor of two fields gives a plain column without a summary.
+    b = betikCalistir(s, "iki alan");
+    QVERIFY(b.rapor);
+    QVERIFY(!b.panel);
+    const BetikSonucu &r2 = *s.raporlar->betikSonucu();
+    QCOMPARE(sutunAdlari(r2.sutunlar()), (QStringList{"PHPalan_adet", "PHPalan_kartno"}));
+    QCOMPARE(r2.gorunenSutunlar(), QList<int>{1});
+    QCOMPARE(satirlar(r2), (QStringList{"1:100", "1:200", "3:"}));
+
+    // The next report removes the plain column and keeps the marked one.
+    s.raporlar->setSecilenRapor(1);
+    QVERIFY(s.raporlar->raporcikarButonClick());
+    QVERIFY(s.raporlar->bekle());
+    QVERIFY(!s.raporlar->betikSonucu());
+    QCOMPARE(sutunAdlari(ek->kaliciSutunlar()), QStringList{"PHPalan_adet"});
+    // A new column of the kept one's name takes its place: one column of a name.
+    QVERIFY(betikCalistir(s, "Öğün Sayıları").rapor);
+    QCOMPARE(sutunAdlari(s.raporlar->betikSonucu()->sutunlar()),
+             (QStringList{"PHPalan_ogun_id", "PHPalan_kartno", "PHPalan_adet"}));
+}
+
+// Scripts that fail, run too long, are missing or hand back no query: the message in the panel or
+// a box, no report, and the next script runs.
+void TestEkRaporlar::betikHatalari()
+{
+    TestDatabase t;
+    REQUIRE_DB(t);
+    siteKur(t);
+    QVERIFY(IniFile(t.iniPath()).writeString("ayarlar", "phpzamanasimi", "1"));
+    const QString uzun = QString(110, u'u');
+    betikYaz(t, "sonsuz.php", "<?php\necho \"// başladı\\n\";\nwhile (true) {}\n");
+    betikYaz(t, "bozuk.php", "<?php\necho \"// tamam\\n\";\n$phpdeger_1 = ;\n");
+    betikYaz(t, "istisna.php", "<?php\necho \"// tamam\\n\";\nthrow new Exception('patladı');\n");
+    betikYaz(t, "cikis.php", "<?php\n$phpdeger_1 = 'select 1 as a';\n$phpdeger_11 = 'a;A';\nexit(3);\n");
+    betikYaz(t, "sorgusuz.php", "<?php\necho '//';\n$phpdeger_0 = 'x';\n");
+    betikYaz(t, "sessiz.php",
+             "<?php\n$phpdeger_0 = 1;\n$phpdeger_1 = 'select 2 as b';\n$phpdeger_11 = 'b;B';\n");
+    betikYaz(t, "Büyük.PHP", "<?php\n");
+    betikYaz(t, uzun + ".php", "<?php\n");
+    Site s(t);
+    QVERIFY(s.connect());
+    QCOMPARE(s.datalar->ayarlar.phpzamanasimi, 1);
+
+    Bitis b = betikCalistir(s, "sonsuz");
+    QVERIFY(!b.rapor);
+    QVERIFY(b.panel);
+    QVERIFY2(b.cikti.contains("süre sınırını"), qPrintable(b.cikti));
+    QVERIFY(b.mesajlar.isEmpty());
+
+    // A script that never set the query: "1" goes to the server, which refuses it.
+    for (const char *ad : {"bozuk", "istisna", "sorgusuz"}) {
+        b = betikCalistir(s, ad);
+        QVERIFY2(!b.rapor, qPrintable(ad));
+        QCOMPARE(b.mesajlar.size(), 1);
+        QVERIFY2(b.mesajlar[0].contains("SQL syntax"), qPrintable(b.mesajlar[0]));
+    }
+    QVERIFY(s.dialogs.shown.last().icon == Dialogs::Icon::Critical);
+    b = betikCalistir(s, "bozuk");
+    QVERIFY2(b.panel && b.cikti.contains("syntax error"), qPrintable(b.cikti));
+    b = betikCalistir(s, "istisna");
+    QVERIFY2(b.panel && b.cikti.contains("patladı"), qPrintable(b.cikti));
+    b = betikCalistir(s, "sorgusuz");
+    QVERIFY(!b.panel);
+
+    // The names that name no file: the engine's message, nothing run.
+    for (const QString &ad : {QString("Büyük.PHP"), uzun.left(100)}) {
+        b = betikCalistir(s, ad);
+        QVERIFY(!b.rapor);
+        QVERIFY(!b.panel);
+        QCOMPARE(b.mesajlar.size(), 1);
+        QVERIFY2(b.mesajlar[0].contains(ad + ".php"), qPrintable(b.mesajlar[0]));
+    }
+
+    // An empty output is a clean run; "exit" ends the script, not the program.
+    b = betikCalistir(s, "cikis");
+    QVERIFY(b.mesajlar.isEmpty());
+    b = betikCalistir(s, "sessiz");
+    QVERIFY(b.rapor);
+    QVERIFY(!b.panel);
+    QCOMPARE(satirlar(*s.raporlar->betikSonucu()), (QStringList{"1:2", "3:"}));
+}
+
+// The window: the reports from files in its list, a script's output over the grid with its
+// "Kapat", the grid grouped, the print preview; the panel hidden again by "Rapor Çıkar".
+void TestEkRaporlar::pencere()
+{
+    TestDatabase t;
+    REQUIRE_DB(t);
+    siteKur(t);
+    betikYaz(t, "Öğün Sayıları.php", ogunSayilari);
+    dosyaYaz(
+        t.home() + "/Reports/kartlar.ini",
+        "[Report]\nCaption=Kartlar\n[TableText_1]\nVar1=plist\n"
+        "Row1=select kartno, adi from personel_kartlari where id in %s\n[view]\nvisible=v_kartno,v_adi\n");
+    Site s(t);
+    QVERIFY(s.connect());
+    Traporform f(*s.datalar, s.dialogs);
+    f.show();
+    QCOMPARE(f.raporbox->count(), 8);
+    QCOMPARE(f.raporbox->item(6)->text(), QStringLiteral("Kartlar"));
+    QCOMPARE(f.raporbox->item(7)->text(), QStringLiteral("Öğün Sayıları"));
+    f.tumpersonel->click();
+    f.tarihinden->setNullableDate(ilk);
+    f.tarihine->setNullableDate(son);
+    f.raporbox->setCurrentRow(7);
+    QSignalSpy bitti(f.raporlar()->ekRaporlar(), &EkRaporlar::betikBitti);
+    // While the script runs: the window says so and takes no second report.
+    QString calisirken;
+    bool butonAcik = true;
+    connect(f.raporlar()->ekRaporlar(), &EkRaporlar::betikBasladi, this, [&] {
+        calisirken = f.gridbaslik->text();
+        butonAcik = f.raporcikar_buton->isEnabled();
+    });
+    f.raporcikar_buton->click();
+    QVERIFY(bitti.wait(30000));
+    QCOMPARE(calisirken, QStringLiteral("Rapor betiği çalışıyor: Öğün Sayıları ..."));
+    QVERIFY(!butonAcik);
+    QVERIFY(f.raporcikar_buton->isEnabled());
+    QVERIFY(f.htmlpanel->isVisible());
+    QVERIFY(f.HataButon->isVisible());
+    QCOMPARE(f.htmlpanel->size(), QSize(596, 257));
+    QVERIFY(f.htmlpanel->toPlainText().startsWith("Uyarı: " + t.name()));
+    QVERIFY(f.grid()
+                ->geometry()
+                .translated(f.grid()->mapTo(&f, QPoint(0, 0)) - f.grid()->pos())
+                .contains(f.htmlpanel->geometry().center()));
+    const BetikSonucu &r = *f.raporlar()->betikSonucu();
+    QCOMPARE(f.grid()->model()->rowCount(), r.satirSayisi());
+    QVERIFY(f.grid()->isColumnHidden(0));
+    QCOMPARE(f.grid()->model()->index(0, 1).data().toString(), QStringLiteral("Öğün : 1"));
+    QCOMPARE(f.gridbaslik->text(), r.baslik());
+    QVERIFY(screenshot(&f, "raporform-betik"));
+
+    QString onizlemeBasligi;
+    s.dialogs.onExec = [&](QDialog *d) {
+        onizlemeBasligi = d->windowTitle();
+        d->resize(900, 700);
+        d->show();
+        QTest::qWait(200);
+        screenshot(d, "raporform-betik-onizleme");
+        d->hide();
+        return int(QDialog::Rejected);
+    };
+    f.onizleme_buton->click();
+    QCOMPARE(onizlemeBasligi, QStringLiteral("Öğün Sayıları"));
+
+    f.HataButon->click();
+    QVERIFY(!f.htmlpanel->isVisible());
+    QVERIFY(!f.HataButon->isVisible());
+
+    // Again, then a layout report: "Rapor Çıkar" hides the panel first.
+    f.raporcikar_buton->click();
+    QVERIFY(bitti.wait(30000));
+    QVERIFY(f.htmlpanel->isVisible());
+    f.raporbox->setCurrentRow(6);
+    f.raporcikar_buton->click();
+    QVERIFY(!f.htmlpanel->isVisible());
+    QVERIFY(f.raporlar()->bekle());
+    QCOMPARE(f.grid()->model()->rowCount(), 3);
+    QVERIFY(!f.grid()->isColumnHidden(int(S::Adi)));
+    QVERIFY(f.grid()->isColumnHidden(int(S::Soyadi)));
+    QVERIFY(s.dialogs.shown.isEmpty());
 }
 
 QTEST_MAIN(TestEkRaporlar)
