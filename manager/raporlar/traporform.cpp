@@ -348,12 +348,19 @@ void Traporform::done(int result)
 
 void Traporform::raporuGoster()
 {
+    cxGrid1->clearSpans();
     if (const auto &b = m_raporlar->betikSonucu()) {
         gridbaslik->setText(b->baslik());
         cxGrid1->setModel(m_betikModeli);
         m_betikModeli->ac(&*b);
         for (int c = 0; c < b->sutunlar().size(); ++c)
             cxGrid1->setColumnHidden(c, !b->sutunlar()[c].gorunur);
+        // A group's header reads across the row, as far as the view can afford the spans.
+        const QList<int> gorunen = b->gorunenSutunlar();
+        int baslar = 0;
+        for (int i = 0; i < b->satirSayisi() && !gorunen.isEmpty() && baslar < 2000; ++i)
+            if (b->satirTuru(i) == BetikSonucu::SatirTuru::GrupBasi && ++baslar)
+                cxGrid1->setSpan(i, gorunen.first(), 1, int(b->sutunlar().size()) - gorunen.first());
     } else {
         const RaporSonucu &r = m_raporlar->sonuc();
         gridbaslik->setText(r.baslik());

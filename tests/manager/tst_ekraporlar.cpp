@@ -772,6 +772,7 @@ void TestEkRaporlar::pencere()
     f.HataButon->click();
     QVERIFY(!f.htmlpanel->isVisible());
     QVERIFY(!f.HataButon->isVisible());
+    QVERIFY(screenshot(&f, "raporform-betik-grup"));
 
     // Again, then a layout report: "Rapor Çıkar" hides the panel first.
     f.raporcikar_buton->click();
