@@ -6,6 +6,7 @@
 #include "sql.h"
 #include "store/raporlar.h"
 
+#include <QThread>
 #include <algorithm>
 
 using namespace betikraporu;
@@ -117,14 +118,19 @@ bool EkRaporlar::betikBaslat(int i, const Girdi &g, QWidget *parent)
     return true;
 }
 
-void EkRaporlar::betikSonu(const PhpMotoru::Sonuc &s)
+void EkRaporlar::bitir(bool rapor)
 {
     m_calisiyor = false;
     m_calisan.clear();
+    emit betikBitti(rapor);
+}
+
+void EkRaporlar::betikSonu(const PhpMotoru::Sonuc &s)
+{
     QWidget *parent = m_parent.data();
     if (!s.hata.isEmpty()) {
         m_dialogs.message(parent, QStringLiteral("UYARI"), s.hata, Dialogs::Icon::Critical);
-        emit betikBitti(false);
+        bitir(false);
         return;
     }
     m_cikti = ciktiMetni(s.cikti);
@@ -134,7 +140,7 @@ void EkRaporlar::betikSonu(const PhpMotoru::Sonuc &s)
     }
     // A stopped script has handed back nothing to trust; its message stands in the panel.
     if (s.zamanAsimi) {
-        emit betikBitti(false);
+        bitir(false);
         return;
     }
     QHash<QString, QString> geri;
@@ -143,6 +149,8 @@ void EkRaporlar::betikSonu(const PhpMotoru::Sonuc &s)
     bool sayi = false;
     int n = geri.value(QStringLiteral("phpdeger_0")).trimmed().toInt(&sayi);
     if (!sayi) n = 1;
+    // Descriptors stand in phpdeger_11 to phpdeger_100: a larger count adds no more columns.
+    n = qMin(n, 90);
     const QString sorgu = geri.value(QStringLiteral("phpdeger_1"));
 
     QVector<Sutun> yeniler;
@@ -154,17 +162,61 @@ void EkRaporlar::betikSonu(const PhpMotoru::Sonuc &s)
         return std::any_of(yeniler.cbegin(), yeniler.cend(), [&](const Sutun &y) { return y.ad == k.ad; });
     });
     sutunlar << yeniler;
-    try {
-        QSqlQuery q = RaporMotoru::ac(m_datalar.baglanti, sorgu);
-        m_sonuc = BetikSonucu::oku(
-            q, sutunlar, m_girdi.ad,
-            RaporMotoru::baslik(m_girdi.ad, m_girdi.istek.tarihinden, m_girdi.istek.tarihine));
-    } catch (const SqlError &e) {
-        m_dialogs.sqlError(parent, e);
-        emit betikBitti(false);
-        return;
-    }
-    emit betikBitti(true);
+
+    // The script's query is read on a thread of its own with a connection of its own, as the
+    // built-in reports are: the window stays free.
+    struct Okunan {
+        std::optional<BetikSonucu> sonuc;
+        std::optional<SqlError> hata;
+    };
+    auto c = std::make_shared<Okunan>();
+    const ConnectionSettings baglanti = m_datalar.connection;
+    const QString ad = m_girdi.ad;
+    const QString baslik = RaporMotoru::baslik(ad, m_girdi.istek.tarihinden, m_girdi.istek.tarihine);
+    m_sorgu = QThread::create([c, baglanti, sorgu, sutunlar, ad, baslik] {
+        const QString isim = QStringLiteral("betik-%1").arg(quintptr(c.get()));
+        {
+            QSqlDatabase db;
+            QString hata;
+            if (!openConnection(db, baglanti, isim, &hata)) {
+                c->hata = SqlError(hata, QString());
+            } else {
+                try {
+                    QSqlQuery q = RaporMotoru::ac(db, sorgu);
+                    c->sonuc = BetikSonucu::oku(q, sutunlar, ad, baslik);
+                } catch (const SqlError &e) {
+                    c->hata = e;
+                }
+            }
+        }
+        QSqlDatabase::removeDatabase(isim);
+    });
+    m_sorgu->setObjectName(QStringLiteral("betik sorgusu"));
+    connect(
+        m_sorgu, &QThread::finished, this,
+        [this, c] {
+            m_sorgu->wait();
+            delete m_sorgu;
+            m_sorgu = nullptr;
+            if (c->hata) {
+                m_dialogs.sqlError(m_parent.data(), *c->hata);
+                bitir(false);
+                return;
+            }
+            m_sonuc = std::move(c->sonuc);
+            bitir(true);
+        },
+        Qt::QueuedConnection);
+    m_sorgu->start();
+}
+
+EkRaporlar::~EkRaporlar()
+{
+    if (!m_sorgu) return;
+    // The query ends within the connection's time-outs; its result is not wanted any more.
+    disconnect(m_sorgu, nullptr, this, nullptr);
+    m_sorgu->wait();
+    delete m_sorgu;
 }
 
 void EkRaporlar::hataButonClick()

@@ -13,6 +13,7 @@
 #include <optional>
 
 class Dialogs;
+class QThread;
 class Tdatalar;
 
 // The reports that come from files beside the program: layout reports and script reports. The
@@ -22,6 +23,7 @@ class EkRaporlar : public QObject
     Q_OBJECT
 public:
     EkRaporlar(Tdatalar &datalar, Dialogs &dialogs, QObject *parent = nullptr);
+    ~EkRaporlar() override;
 
     // Each showing: both lists read anew; the script engine prepared when there is a script and it
     // is not prepared yet (also when scripts appeared after an earlier showing).
@@ -51,9 +53,9 @@ public:
     // panel hidden.
     void gridiSifirla();
 
-    // Script report `i` (0 for the first) started on the engine; the window thread goes on. False
-    // when it could not start (the engine could not be prepared: the reason is shown). The end is
-    // signalled by betikBitti.
+    // Script report `i` (0 for the first) started on the engine, its query read afterwards on a
+    // thread of its own; the window thread goes on. False when it could not start (the engine could
+    // not be prepared: the reason is shown). The end is signalled by betikBitti.
     bool betikBaslat(int i, const Girdi &g, QWidget *parent = nullptr);
     bool calisiyor() const { return m_calisiyor; }
     QString calisanBetik() const { return m_calisan; }
@@ -78,12 +80,14 @@ signals:
 
 private:
     void betikSonu(const PhpMotoru::Sonuc &s);
+    void bitir(bool rapor);
 
     Tdatalar &m_datalar;
     Dialogs &m_dialogs;
     QList<duzenraporu::Dosya> m_duzenler;
     QList<betikraporu::Betik> m_betikler;
     QFutureWatcher<PhpMotoru::Sonuc> m_izleyici;
+    QThread *m_sorgu = nullptr;
     bool m_calisiyor = false;
     QString m_calisan;
     Girdi m_girdi;
