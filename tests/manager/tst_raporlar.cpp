@@ -752,6 +752,7 @@ void TestRaporlar::pencere()
     QVERIFY(!f.raporcikar_buton->isEnabled());
     QCOMPARE(f.gridbaslik->text(), QStringLiteral("Rapor hazırlanıyor..."));
     QVERIFY(!f.raporlar()->raporcikarButonClick(&f));
+    QVERIFY(screenshot(&f, "raporform-calisiyor"));
     QVERIFY(f.raporlar()->bekle());
     QVERIFY(!f.ilerleme->isVisible());
     QVERIFY(f.raporcikar_buton->isEnabled());
