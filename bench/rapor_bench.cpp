@@ -167,12 +167,14 @@ int main(int argc, char **argv)
         auto tekDamga = [&] {
             QElapsedTimer t;
             t.start();
-            execSql(datalar.baglanti,
-                    "update personel_giriscikis as g join personel_kartlari as p on g.personel_id=p.id "
-                    "join yemek_ogun as y on y.id=g.ogun_id set g.ucret=(CASE y.ucret WHEN 2 THEN p.ucret2 "
-                    "WHEN 3 THEN p.ucret3 WHEN 4 THEN p.ucret4 WHEN 5 THEN p.ucret5 ELSE p.ucret1 END) "
-                    "where g.tarih between ? and ?",
-                    yil);
+            // A month per statement, as a year in one would pass the connection's read timeout.
+            for (QDate ilk = yilBasi; ilk <= yilSonu; ilk = ilk.addMonths(1))
+                execSql(datalar.baglanti,
+                        "update personel_giriscikis as g join personel_kartlari as p on g.personel_id=p.id "
+                        "join yemek_ogun as y on y.id=g.ogun_id set g.ucret=(CASE y.ucret WHEN 2 THEN "
+                        "p.ucret2 WHEN 3 THEN p.ucret3 WHEN 4 THEN p.ucret4 WHEN 5 THEN p.ucret5 ELSE "
+                        "p.ucret1 END) where g.tarih between ? and ?",
+                        {ilk.toString(Qt::ISODate), ilk.addMonths(1).addDays(-1).toString(Qt::ISODate)});
             return saniye(t);
         };
         execSql(datalar.baglanti, "update personel_giriscikis set ucret = 0");

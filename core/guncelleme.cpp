@@ -76,7 +76,7 @@ int SchemaUpgrade::level(int v1, int v2, int v3, int v4)
         int v[4];
         int level;
     };
-    static const Target targets[] = {{{4, 3, 0, 20}, 8}, {{4, 3, 0, 19}, 7}, {{4, 3, 0, 18}, 6}, {{4, 3, 0, 15}, 5},
+    static const Target targets[] = {{{4, 3, 0, 21}, 9}, {{4, 3, 0, 20}, 8}, {{4, 3, 0, 19}, 7}, {{4, 3, 0, 18}, 6}, {{4, 3, 0, 15}, 5},
                                      {{4, 3, 0, 14}, 4}, {{4, 2, 0, 9}, 3},   {{4, 2, 0, 1}, 2}};
     const int s[4] = {v1, v2, v3, v4};
     for (const Target &t : targets)
@@ -162,6 +162,13 @@ void SchemaUpgrade::step(int step)
         // The trail of administrative changes.
         createTable(QStringLiteral("degisiklikler"), store::degisiklikler::createText);
         setVersion(4, 3, 0, 20);
+        break;
+    case 8:
+        // The price update before every report compares one entry per person, meal period and
+        // price; this index hands them over without grouping every pass of the range.
+        addIndex(QStringLiteral("personel_giriscikis"), QStringLiteral("fiyat_denetimi"),
+                 QStringLiteral("`personel_id`, `ogun_id`, `ucret`, `tarih`"));
+        setVersion(4, 3, 0, 21);
         break;
     }
 }

@@ -52,7 +52,9 @@ CREATE TABLE IF NOT EXISTS `personel_giriscikis` (
   -- a holder's passes of one day: daily limit, meal-right consumption, personnel window
   KEY `personel_tarih` (`personel_id`, `tarih`, `giris_izin`),
   -- reports by date range
-  KEY `tarih` (`tarih`, `giris_saat`)
+  KEY `tarih` (`tarih`, `giris_saat`),
+  -- the price check before every report: one entry per person, meal period and price
+  KEY `fiyat_denetimi` (`personel_id`, `ogun_id`, `ucret`, `tarih`)
 ) ENGINE=MyISAM;
 
 CREATE TABLE IF NOT EXISTS `hareketler` (

@@ -135,10 +135,14 @@ QSqlQuery gecisler(const QSqlDatabase &db, int rapor, const QList<qint64> &kisil
         alanlar = QStringLiteral("g.tarih, g.giris_saat, g.ogun_id, g.cihaz, null, null, null");
         break;
     }
+    // A few persons are read through their own passes; for many, reading the whole range is
+    // faster than looking every pass up in the list, and the caller keeps only the listed ones.
+    const QString kisiKosulu =
+        kisiler.size() <= 500 ? QStringLiteral(" and g.personel_id in %1").arg(liste(kisiler)) : QString();
     return execSql(db,
-                   QStringLiteral("select g.personel_id, %1 from personel_giriscikis as g where g.giris_izin=1 "
-                                  "and g.personel_id in %2 and (g.tarih between ? and ?)%3%4")
-                       .arg(alanlar, liste(kisiler), ogunKosulu(ogunler), grup),
+                   QStringLiteral("select g.personel_id, %1 from personel_giriscikis as g where g.giris_izin=1"
+                                  "%2 and (g.tarih between ? and ?)%3%4")
+                       .arg(alanlar, kisiKosulu, ogunKosulu(ogunler), grup),
                    {tarihinden.toString(Qt::ISODate), tarihine.toString(Qt::ISODate)});
 }
 

@@ -34,7 +34,7 @@ QHash<int, int> fiyatSutunlari(const QSqlDatabase &db);
 
 // The allowed passes of report `rapor` (1 to 5) for these persons and meal periods (all when
 // empty), read without the persons, grouped as the report groups them; the caller joins persons
-// and prices. Columns: personel_id, tarih, giris_saat, ogun_id, cihaz (each null where the report
+// and prices, and drops the rows of persons it did not ask for (a long list is not sent). Columns: personel_id, tarih, giris_saat, ogun_id, cihaz (each null where the report
 // does not show it), the number of passes and the sum of their stored prices (null for report 5),
 // and for reports 1 and 2 the first pass of the group (by day, then record) as
 // `ilkGecisOgunu` decodes it.

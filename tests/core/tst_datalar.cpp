@@ -29,6 +29,7 @@ void makeLegacy(const TestDatabase &t, int firstStep)
               << "alter table users drop jetonozeti"
               << "alter table personel_giriscikis drop index personel_tarih";
     if (firstStep <= 7) drops << "drop table degisiklikler";
+    if (firstStep <= 8) drops << "alter table personel_giriscikis drop index fiyat_denetimi";
     for (const QString &s : drops)
         t.exec(s);
 }
@@ -76,18 +77,19 @@ private slots:
         QTest::addColumn<QString>("stored"); // "-" no version table, "" empty table
         QTest::addColumn<QList<int>>("steps");
         QTest::addColumn<QString>("after");
-        const QList<int> all{1, 2, 3, 4, 5, 6, 7};
-        QTest::newRow("no version table") << "-" << all << "4.3.0.20";
-        QTest::newRow("empty version table") << "" << all << "4.3.0.20";
-        QTest::newRow("4.1.9.9") << "4.1.9.9" << all << "4.3.0.20";
-        QTest::newRow("4.2.0.1") << "4.2.0.1" << QList<int>{2, 3, 4, 5, 6, 7} << "4.3.0.20";
-        QTest::newRow("4.2.0.8") << "4.2.0.8" << QList<int>{2, 3, 4, 5, 6, 7} << "4.3.0.20";
-        QTest::newRow("4.2.0.9") << "4.2.0.9" << QList<int>{3, 4, 5, 6, 7} << "4.3.0.20";
-        QTest::newRow("4.3.0.14") << "4.3.0.14" << QList<int>{4, 5, 6, 7} << "4.3.0.20";
-        QTest::newRow("4.3.0.15") << "4.3.0.15" << QList<int>{5, 6, 7} << "4.3.0.20";
-        QTest::newRow("4.3.0.18") << "4.3.0.18" << QList<int>{6, 7} << "4.3.0.20";
-        QTest::newRow("4.3.0.19") << "4.3.0.19" << QList<int>{7} << "4.3.0.20";
-        QTest::newRow("4.3.0.20") << "4.3.0.20" << QList<int>{} << "4.3.0.20";
+        const QList<int> all{1, 2, 3, 4, 5, 6, 7, 8};
+        QTest::newRow("no version table") << "-" << all << "4.3.0.21";
+        QTest::newRow("empty version table") << "" << all << "4.3.0.21";
+        QTest::newRow("4.1.9.9") << "4.1.9.9" << all << "4.3.0.21";
+        QTest::newRow("4.2.0.1") << "4.2.0.1" << QList<int>{2, 3, 4, 5, 6, 7, 8} << "4.3.0.21";
+        QTest::newRow("4.2.0.8") << "4.2.0.8" << QList<int>{2, 3, 4, 5, 6, 7, 8} << "4.3.0.21";
+        QTest::newRow("4.2.0.9") << "4.2.0.9" << QList<int>{3, 4, 5, 6, 7, 8} << "4.3.0.21";
+        QTest::newRow("4.3.0.14") << "4.3.0.14" << QList<int>{4, 5, 6, 7, 8} << "4.3.0.21";
+        QTest::newRow("4.3.0.15") << "4.3.0.15" << QList<int>{5, 6, 7, 8} << "4.3.0.21";
+        QTest::newRow("4.3.0.18") << "4.3.0.18" << QList<int>{6, 7, 8} << "4.3.0.21";
+        QTest::newRow("4.3.0.19") << "4.3.0.19" << QList<int>{7, 8} << "4.3.0.21";
+        QTest::newRow("4.3.0.20") << "4.3.0.20" << QList<int>{8} << "4.3.0.21";
+        QTest::newRow("4.3.0.21") << "4.3.0.21" << QList<int>{} << "4.3.0.21";
         QTest::newRow("5.0.0.0") << "5.0.0.0" << QList<int>{} << "5.0.0.0";
     }
     void upgradeRunsTheStepsOfTheStoredVersion()
@@ -97,7 +99,7 @@ private slots:
         QFETCH(QString, after);
         TestDatabase t;
         REQUIRE_DB(t);
-        makeLegacy(t, steps.isEmpty() ? 8 : steps.first());
+        makeLegacy(t, steps.isEmpty() ? 9 : steps.first());
         if (stored != "-")
             storeVersion(t, stored);
         {
@@ -123,6 +125,10 @@ private slots:
                               "and TABLE_NAME='personel_giriscikis' and INDEX_NAME='personel_tarih'")
                          .toInt(),
                      3);
+            QCOMPARE(t.scalar("select count(*) from information_schema.STATISTICS where TABLE_SCHEMA=database() "
+                              "and TABLE_NAME='personel_giriscikis' and INDEX_NAME='fiyat_denetimi'")
+                         .toInt(),
+                     4);
             QCOMPARE(t.scalar("select CHARACTER_MAXIMUM_LENGTH from information_schema.COLUMNS where "
                               "TABLE_SCHEMA=database() and TABLE_NAME='users' and COLUMN_NAME='sifre'")
                          .toInt(),
@@ -190,7 +196,7 @@ private slots:
         for (const UpgradeFailure &f : m.datalar.upgradeFailures())
             qWarning("step %d: %s: %s", f.step, qPrintable(f.statement), qPrintable(f.error));
         QCOMPARE(m.datalar.upgradeFailures().size(), 0);
-        QCOMPARE(m.datalar.storedVersion(), QStringLiteral("4.3.0.20"));
+        QCOMPARE(m.datalar.storedVersion(), QStringLiteral("4.3.0.21"));
     }
 
     void statementsAreKeptByTheirText()
@@ -223,8 +229,8 @@ private slots:
         }
         Module m(t);
         QVERIFY(m.datalar.baglantikur());
-        QCOMPARE(m.datalar.stepsRun(), (QList<int>{2, 3, 4, 5, 6, 7}));
-        QCOMPARE(m.datalar.storedVersion(), QStringLiteral("4.3.0.20"));
+        QCOMPARE(m.datalar.stepsRun(), (QList<int>{2, 3, 4, 5, 6, 7, 8}));
+        QCOMPARE(m.datalar.storedVersion(), QStringLiteral("4.3.0.21"));
         QCOMPARE(t.scalar("select aktif from cihazlar").toInt(), 0);
     }
 

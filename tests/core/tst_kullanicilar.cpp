@@ -82,8 +82,8 @@ private slots:
             IniFile ini(t.iniPath());
             Tdatalar d(Program::Manager, &ini);
             QVERIFY(d.baglantikur());
-            QCOMPARE(d.stepsRun(), (QList<int>{6, 7}));
-            QCOMPARE(d.storedVersion(), QStringLiteral("4.3.0.20"));
+            QCOMPARE(d.stepsRun(), (QList<int>{6, 7, 8}));
+            QCOMPARE(d.storedVersion(), QStringLiteral("4.3.0.21"));
             hashed = storedPassword(t, "ali");
             QVERIFY(sifreOzetiMi(hashed));
             QVERIFY(sifreDogrula(hashed, "Gizli1"));

@@ -242,6 +242,7 @@ private slots:
     void anahtarlarAyarlaraYazilir();
     void baslikTurkceGunAdlari();
     void uzunOgunFiltresi();
+    void uzunKisiListesi();
     void ilerlemeVeDurdurma();
     void komutSatiri_data();
     void komutSatiri();
@@ -584,6 +585,41 @@ void TestRaporlar::uzunOgunFiltresi()
     QCOMPARE(t.scalar("select ucret from personel_giriscikis where ogun_id = 119").toDouble(), 20.0);
 }
 
+// A long selection (read without sending the list to the server) gives exactly the rows of the
+// persons in it: person 2 is left out among hundreds of ids without a card.
+void TestRaporlar::uzunKisiListesi()
+{
+    TestDatabase t;
+    REQUIRE_DB(t);
+    siteKur(t);
+    Site s(t);
+    QVERIFY(s.connect());
+    QList<qint64> uzun{1, 3, 4};
+    for (qint64 id = 1000; id < 1600; ++id)
+        uzun << id;
+    s.raporlar->tarihinden = ilk;
+    s.raporlar->tarihine = son;
+    for (int rapor = 1; rapor <= 6; ++rapor) {
+        s.raporlar->setSecilenRapor(rapor);
+        QList<QStringList> sonuclar;
+        for (const QList<qint64> &secim : {QList<qint64>{1, 3, 4}, uzun}) {
+            s.raporlar->setSecimlistesi(PersonelSecim::listeMetni(secim));
+            QVERIFY(s.cikar());
+            QStringList satirlar;
+            const RaporSonucu &r = s.raporlar->sonuc();
+            for (int i = 0; i < r.satirSayisi(); ++i) {
+                QStringList hucreler;
+                for (int c = 0; c < raporSutunSayisi; ++c)
+                    hucreler << r.metin(i, c);
+                satirlar << hucreler.join('|');
+            }
+            sonuclar << satirlar;
+        }
+        QVERIFY(!sonuclar[0].isEmpty());
+        QCOMPARE(sonuclar[1], sonuclar[0]);
+    }
+}
+
 // A report tells its progress up to the end; one stopped at once builds and stamps nothing and
 // says nothing; a database error ends it with the server's message.
 void TestRaporlar::ilerlemeVeDurdurma()
@@ -752,6 +788,7 @@ void TestRaporlar::pencere()
     QVERIFY(!f.raporcikar_buton->isEnabled());
     QCOMPARE(f.gridbaslik->text(), QStringLiteral("Rapor hazırlanıyor..."));
     QVERIFY(!f.raporlar()->raporcikarButonClick(&f));
+    QVERIFY(screenshot(&f, "raporform-calisiyor"));
     QVERIFY(f.raporlar()->bekle());
     QVERIFY(!f.ilerleme->isVisible());
     QVERIFY(f.raporcikar_buton->isEnabled());

@@ -84,7 +84,7 @@ sql() { ini_mariadb "$home/dodorodir.ini" -N -B "$database" -e "$1"; }
 created=$("$root/usr/bin/yemekhane-cli" create --ini "$home/dodorodir.ini") || fail "yemekhane-cli create: $created"
 [[ $created == *'"personel_kartlari"'* ]] || fail "yemekhane-cli create: $created"
 upgrade=$("$root/usr/bin/yemekhane-cli" upgrade --ini "$home/dodorodir.ini") || fail "yemekhane-cli upgrade: $upgrade"
-[[ $upgrade == *'"version":"4.3.0.20"'* && $upgrade == *'"failed":[]'* ]] || fail "yemekhane-cli upgrade: $upgrade"
+[[ $upgrade == *'"version":"4.3.0.21"'* && $upgrade == *'"failed":[]'* ]] || fail "yemekhane-cli upgrade: $upgrade"
 
 # The unpacked simulator plays a reader; the unpacked panel serves it.
 coproc SIM { exec "$root/usr/bin/reader-sim" --reader 1=127.0.0.1:0; }

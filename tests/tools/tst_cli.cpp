@@ -45,8 +45,8 @@ private slots:
         Run r = cli({"upgrade", "--ini", t.iniPath()});
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.lines.size(), 1);
-        QCOMPARE(r.lines[0]["version"].toString(), QStringLiteral("4.3.0.20"));
-        QCOMPARE(r.lines[0]["steps"].toArray(), (QJsonArray{1, 2, 3, 4, 5, 6, 7}));
+        QCOMPARE(r.lines[0]["version"].toString(), QStringLiteral("4.3.0.21"));
+        QCOMPARE(r.lines[0]["steps"].toArray(), (QJsonArray{1, 2, 3, 4, 5, 6, 7, 8}));
         QCOMPARE(t.scalar("select count(*) from hareketler").toInt(), 1);
         QCOMPARE(t.scalar("select count(*) from users").toInt(), 1);
         QCOMPARE(r.lines[0]["failed"].toArray(), QJsonArray());
@@ -98,7 +98,7 @@ private slots:
         t.exec("drop table cihazlar");
         const Run r = cli({"upgrade", "--ini", t.iniPath()});
         QCOMPARE(r.exitCode, 0);
-        QCOMPARE(r.lines[0]["version"].toString(), QStringLiteral("4.3.0.20"));
+        QCOMPARE(r.lines[0]["version"].toString(), QStringLiteral("4.3.0.21"));
         const QJsonArray failed = r.lines[0]["failed"].toArray();
         QCOMPARE(failed.size(), 3); // two columns of step 1, one index of step 6
         for (const QJsonValue &f : failed) {
