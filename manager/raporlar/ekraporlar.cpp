@@ -112,7 +112,7 @@ bool EkRaporlar::betikBaslat(int i, const Girdi &g, QWidget *parent)
     m_parent = parent;
     m_calisan = m_betikler[i].ad;
     m_calisiyor = true;
-    const int sinir = qMax(1, m_datalar.ayarlar.phpzamanasimi) * 1000;
+    const int sinir = qBound(1, m_datalar.ayarlar.phpzamanasimi, 24 * 3600) * 1000;
     m_izleyici.setFuture(motor.calistir(m_betikler[i].yol, degiskenler(g), sinir));
     emit betikBasladi();
     return true;

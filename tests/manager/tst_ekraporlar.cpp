@@ -153,6 +153,8 @@ Bitis betikCalistir(Site &s, const QString &ad)
         return b;
     }
     b.rapor = bitti[0][0].toBool();
+    // The report's thread may end after the script: the window is free again once both have.
+    if (!QTest::qWaitFor([&] { return !s.raporlar->calisiyor(); }, 30000)) b.mesajlar << "still running";
     b.panel = ek->ciktiGorunur();
     b.cikti = ek->cikti();
     for (int i = onceki; i < s.dialogs.shown.size(); ++i)
@@ -586,7 +588,7 @@ void TestEkRaporlar::betikRaporu()
     QVERIFY(bitti.wait(30000));
     QCOMPARE(bitti[0][0].toBool(), true);
     QVERIFY(s.dialogs.shown.isEmpty());
-    QVERIFY(!s.raporlar->calisiyor());
+    QTRY_VERIFY(!s.raporlar->calisiyor());
     QVERIFY(ek->ciktiGorunur());
     QCOMPARE(ek->cikti(), "Uyarı: " + t.name() + R"( Kartno [] 7 ("1","2") 2026-03-01 2026-03-31)" + "\n");
     const BetikSonucu &r = *s.raporlar->betikSonucu();
@@ -740,7 +742,7 @@ void TestEkRaporlar::pencere()
     QVERIFY(bitti.wait(30000));
     QCOMPARE(calisirken, QStringLiteral("Rapor betiği çalışıyor: Öğün Sayıları ..."));
     QVERIFY(!butonAcik);
-    QVERIFY(f.raporcikar_buton->isEnabled());
+    QTRY_VERIFY(f.raporcikar_buton->isEnabled());
     QVERIFY(f.htmlpanel->isVisible());
     QVERIFY(f.HataButon->isVisible());
     QCOMPARE(f.htmlpanel->size(), QSize(596, 257));
@@ -778,6 +780,7 @@ void TestEkRaporlar::pencere()
     f.raporcikar_buton->click();
     QVERIFY(bitti.wait(30000));
     QVERIFY(f.htmlpanel->isVisible());
+    QTRY_VERIFY(f.raporcikar_buton->isEnabled());
     f.raporbox->setCurrentRow(6);
     f.raporcikar_buton->click();
     QVERIFY(!f.htmlpanel->isVisible());
