@@ -66,6 +66,8 @@ QSqlDatabase serverConnection(const QString &iniPath, Program program, const QSt
     if (settings) *settings = read;
     ConnectionSettings server = read;
     server.database.clear();
+    // Building a large site takes statements far longer than a window's.
+    server.readTimeout = 600;
     QSqlDatabase db;
     QString error;
     if (!openConnection(db, server, name, &error)) die("cannot connect to the server: " + error);

@@ -164,20 +164,22 @@ int main(int argc, char **argv)
         // The bare SQL: the price update as one statement per meal period (rewriting every price,
         // as at the first run, after the prices are zeroed; then again with every price right),
         // and the report as one statement, read through.
+        // A month per statement, as a year in one would pass the connection's read timeout.
+        auto aylik = [&](const char *sql) {
+            for (QDate ilk = yilBasi; ilk <= yilSonu; ilk = ilk.addMonths(1))
+                execSql(datalar.baglanti, QLatin1String(sql),
+                        {ilk.toString(Qt::ISODate), ilk.addMonths(1).addDays(-1).toString(Qt::ISODate)});
+        };
         auto tekDamga = [&] {
             QElapsedTimer t;
             t.start();
-            // A month per statement, as a year in one would pass the connection's read timeout.
-            for (QDate ilk = yilBasi; ilk <= yilSonu; ilk = ilk.addMonths(1))
-                execSql(datalar.baglanti,
-                        "update personel_giriscikis as g join personel_kartlari as p on g.personel_id=p.id "
-                        "join yemek_ogun as y on y.id=g.ogun_id set g.ucret=(CASE y.ucret WHEN 2 THEN "
-                        "p.ucret2 WHEN 3 THEN p.ucret3 WHEN 4 THEN p.ucret4 WHEN 5 THEN p.ucret5 ELSE "
-                        "p.ucret1 END) where g.tarih between ? and ?",
-                        {ilk.toString(Qt::ISODate), ilk.addMonths(1).addDays(-1).toString(Qt::ISODate)});
+            aylik("update personel_giriscikis as g join personel_kartlari as p on g.personel_id=p.id "
+                  "join yemek_ogun as y on y.id=g.ogun_id set g.ucret=(CASE y.ucret WHEN 2 THEN "
+                  "p.ucret2 WHEN 3 THEN p.ucret3 WHEN 4 THEN p.ucret4 WHEN 5 THEN p.ucret5 ELSE "
+                  "p.ucret1 END) where g.tarih between ? and ?");
             return saniye(t);
         };
-        execSql(datalar.baglanti, "update personel_giriscikis set ucret = 0");
+        aylik("update personel_giriscikis set ucret = 0 where tarih between ? and ?");
         const double ciplakDamga = tekDamga();
         const double ciplakDamgaTekrar = tekDamga();
         const double ciplakRapor1 =
