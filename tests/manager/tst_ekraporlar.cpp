@@ -191,6 +191,7 @@ private slots:
     void gruplar();
     void betikRaporu();
     void betikHatalari();
+    void ornekler();
     void pencere();
 };
 
@@ -705,6 +706,37 @@ void TestEkRaporlar::betikHatalari()
     QVERIFY(b.rapor);
     QVERIFY(!b.panel);
     QCOMPARE(satirlar(*s.raporlar->betikSonucu()), (QStringList{"1:2", "3:"}));
+}
+
+// The demo's own layout report and script run through the window's logic.
+void TestEkRaporlar::ornekler()
+{
+    TestDatabase t;
+    REQUIRE_DB(t);
+    siteKur(t);
+    const QDir demo(TestDatabase::sourcePath("demo/Reports"));
+    const QString betik = QStringLiteral("Öğünlere Göre Kişi Başı Yemek");
+    QDir().mkpath(t.home() + "/Reports/PHP");
+    QVERIFY(QFile::copy(demo.filePath("gunluk_ogun_sayilari.ini"),
+                        t.home() + "/Reports/gunluk_ogun_sayilari.ini"));
+    QVERIFY(QFile::copy(demo.filePath("PHP/" + betik + ".php"), t.home() + "/Reports/PHP/" + betik + ".php"));
+    Site s(t);
+    QVERIFY(s.connect());
+    const QString duzen = s.raporlar->raporAdlari().value(6);
+    QVERIFY(!duzen.isEmpty());
+    s.sec(duzen);
+    QVERIFY(s.raporlar->raporcikarButonClick());
+    QVERIFY2(s.raporlar->bekle(), qPrintable(s.dialogs.texts().join('\n')));
+    // By day and meal period: breakfast and lunch on the 2nd, lunch on the 3rd and the 5th.
+    QCOMPARE(s.raporlar->sonuc().satirSayisi(), 4);
+    QCOMPARE(s.raporlar->sonuc().miktarToplami(), 4);
+
+    const Bitis b = betikCalistir(s, betik);
+    QVERIFY2(b.rapor, qPrintable(b.mesajlar.join('\n') + b.cikti));
+    QVERIFY(!b.panel);
+    const BetikSonucu &r = *s.raporlar->betikSonucu();
+    QCOMPARE(r.veriSayisi(), 3);
+    QCOMPARE(r.metin(r.satirSayisi() - 1, 4), QStringLiteral("4 Adet"));
 }
 
 // The window: the reports from files in its list, a script's output over the grid with its
