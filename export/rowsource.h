@@ -57,5 +57,8 @@ QVariant typedValue(ColumnType type, const QVariant &text);
 // True for a value held as a number (integers, floating point, truth values).
 bool isNumberValue(const QVariant &value);
 
+// The column type for values of this meta type (as a query's fields give them).
+ColumnType columnTypeOf(int metaTypeId);
+
 // A value as a grid shows it: dates as dd.mm.yyyy, times as hh:mm:ss, numbers as written.
 QString displayText(const QVariant &value);

@@ -234,6 +234,32 @@ protected:
 
 } // namespace
 
+ColumnType columnTypeOf(int metaTypeId)
+{
+    switch (metaTypeId) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::UChar:
+        return ColumnType::Integer;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return ColumnType::Number;
+    case QMetaType::QDate:
+        return ColumnType::Date;
+    case QMetaType::QTime:
+        return ColumnType::Time;
+    case QMetaType::QDateTime:
+        return ColumnType::DateTime;
+    default:
+        return ColumnType::Text;
+    }
+}
+
 bool isNumberValue(const QVariant &v)
 {
     switch (v.typeId()) {

@@ -110,32 +110,6 @@ bool sayiMi(const QString &t, int *deger)
     return ok;
 }
 
-ColumnType turu(const QSqlField &f)
-{
-    switch (f.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::UChar:
-        return ColumnType::Integer;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return ColumnType::Number;
-    case QMetaType::QDate:
-        return ColumnType::Date;
-    case QMetaType::QTime:
-        return ColumnType::Time;
-    case QMetaType::QDateTime:
-        return ColumnType::DateTime;
-    default:
-        return ColumnType::Text;
-    }
-}
-
 // Group values in ascending order: numbers by value, everything else by its text.
 int karsilastir(const QVariant &a, const QVariant &b)
 {
@@ -192,7 +166,7 @@ BetikSonucu BetikSonucu::oku(QSqlQuery &q, QVector<Sutun> sutunlar, const QStrin
     QVector<int> alanNo(sutunlar.size(), -1);
     for (int c = 0; c < sutunlar.size(); ++c) {
         alanNo[c] = kayit.indexOf(sutunlar[c].alan);
-        if (alanNo[c] >= 0) sutunlar[c].tur = turu(kayit.field(alanNo[c]));
+        if (alanNo[c] >= 0) sutunlar[c].tur = columnTypeOf(kayit.field(alanNo[c]).metaType().id());
     }
     r.m_sutunlar = std::move(sutunlar);
     while (q.next()) {

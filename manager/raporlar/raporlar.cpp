@@ -288,12 +288,14 @@ void Raporlar::durdur()
 
 bool Raporlar::bekle()
 {
-    if (m_thread) {
+    // A script report ends after the report's thread, when its script and query are done.
+    while (calisiyor()) {
         QEventLoop dongu;
         connect(this, &Raporlar::raporBitti, &dongu, &QEventLoop::quit);
+        connect(m_ek, &EkRaporlar::betikBitti, &dongu, &QEventLoop::quit);
         dongu.exec();
     }
-    return m_sonuc.has_value();
+    return raporVar();
 }
 
 QString Raporlar::excelbutonClick(QWidget *parent)

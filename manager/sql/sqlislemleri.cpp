@@ -34,25 +34,6 @@ const Aktarim aktarimlar[] = {
     {ExportFormat::Xml, QStringLiteral("XML Verisi (*.xml)")},
 };
 
-// A table name from the server's list, as an identifier.
-ColumnType sutunTuru(QMetaType::Type t)
-{
-    switch (t) {
-    case QMetaType::LongLong:
-        return ColumnType::Integer;
-    case QMetaType::Double:
-        return ColumnType::Number;
-    case QMetaType::QDate:
-        return ColumnType::Date;
-    case QMetaType::QDateTime:
-        return ColumnType::DateTime;
-    case QMetaType::QTime:
-        return ColumnType::Time;
-    default:
-        return ColumnType::Text;
-    }
-}
-
 } // namespace
 
 struct SqlIslemleri::IsSonucu {
@@ -332,7 +313,7 @@ void SqlIslemleri::RUN(const QString &metin, const QString &basliklarMetni)
             const QStringList basliklarListesi = basliklar(basliklarMetni, adlar);
             QList<ExportColumn> sutunlar;
             for (int i = 0; i < s.alanlar.size(); ++i)
-                sutunlar.append({basliklarListesi[i], sutunTuru(s.alanlar[i].type)});
+                sutunlar.append({basliklarListesi[i], columnTypeOf(s.alanlar[i].type)});
             auto spool = s.spool ? s.spool : std::make_shared<RowSpool>(0);
             m_sonuc->ac(spool, sutunlar);
             sonucSekmesi(true);
@@ -486,7 +467,7 @@ void SqlIslemleri::Dosyayaaktar(Kaynak kaynak, int tur)
             sql,
             [&](const QList<QueryField> &alanlar) {
                 for (const QueryField &f : alanlar)
-                    sutunlar.append({f.name, sutunTuru(f.type)});
+                    sutunlar.append({f.name, columnTypeOf(f.type)});
                 yazici->begin(sutunlar);
             },
             [&](const QVector<QByteArray> &degerler) {
