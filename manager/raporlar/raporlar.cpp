@@ -214,8 +214,9 @@ bool Raporlar::raporcikarButonClick(QWidget *parent)
                     girdi.istek.kisiler = istek.kisiler;
                     girdi.secimlistesi = PersonelSecim::listeMetni(istek.kisiler);
                     if (betikNo >= 0) {
-                        store::raporlar::ucretleriGuncelle(db, istek.ogunler, istek.tarihinden,
-                                                           istek.tarihine);
+                        store::raporlar::ucretleriGuncelle(
+                            db, istek.ogunler, istek.tarihinden, istek.tarihine,
+                            [&iz](int bitti, int hepsi) { iz.ilerleme(hepsi ? 100 * bitti / hepsi : 100); });
                         QMetaObject::invokeMethod(
                             this,
                             [this, c, tum, istek, betikNo, girdi] {
