@@ -300,8 +300,9 @@ RaporSonucu RaporMotoru::calistir(const RaporIstegi &istek) const
             RaporSonucu::Satir yeni;
             RaporSonucu::Satir &s = istek.rapor == 1 ? r.m_satirlar[*kisi] : yeni;
             s.kisi = *kisi;
-            if (!q.isNull(1)) s.tarih = q.value(1).toDate().toJulianDay();
-            if (!q.isNull(2)) s.saat = q.value(2).toTime().msecsSinceStartOfDay() / 1000;
+            // A zero date or a time outside the day stays empty, as the grid shows it.
+            if (const QDate d = q.value(1).toDate(); d.isValid()) s.tarih = d.toJulianDay();
+            if (const QTime t = q.value(2).toTime(); t.isValid()) s.saat = t.msecsSinceStartOfDay() / 1000;
             if (!q.isNull(3)) s.ogun = q.value(3).toInt();
             if (!q.isNull(4)) s.cihaz = q.value(4).toInt();
             if (istek.rapor == 5) {
@@ -394,8 +395,10 @@ RaporSonucu RaporMotoru::calistirDuzen(const RaporIstegi &istek, const QString &
         s.kisi = *no;
         s.ucretVar = !bos(iUcret);
         s.ucret = s.ucretVar ? q.value(iUcret).toDouble() : 0;
-        if (!bos(iTarih)) s.tarih = q.value(iTarih).toDate().toJulianDay();
-        if (!bos(iSaat)) s.saat = q.value(iSaat).toTime().msecsSinceStartOfDay() / 1000;
+        if (const QDate d = bos(iTarih) ? QDate() : q.value(iTarih).toDate(); d.isValid())
+            s.tarih = d.toJulianDay();
+        if (const QTime t = bos(iSaat) ? QTime() : q.value(iSaat).toTime(); t.isValid())
+            s.saat = t.msecsSinceStartOfDay() / 1000;
         s.ogun = kod(iOgun);
         s.cihaz = kod(iCihaz);
         if (!bos(iMiktar)) s.miktar = q.value(iMiktar).toLongLong();
