@@ -142,6 +142,9 @@ bool openConnection(QSqlDatabase &db, const ConnectionSettings &s, const QString
 
 QSqlQuery execSql(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
 {
+    // The client library refuses an empty statement without a message of its own: the server's
+    // is given.
+    if (sql.trimmed().isEmpty()) throw SqlError(QStringLiteral("Query was empty"), sql, 1065);
     QSqlQuery q(db);
     q.setForwardOnly(true);
     bool ok;

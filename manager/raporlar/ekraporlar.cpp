@@ -182,7 +182,7 @@ void EkRaporlar::betikSonu(const PhpMotoru::Sonuc &s)
                 c->hata = SqlError(hata, QString());
             } else {
                 try {
-                    QSqlQuery q = RaporMotoru::ac(db, sorgu);
+                    QSqlQuery q = execSql(db, sorgu);
                     c->sonuc = BetikSonucu::oku(q, sutunlar, ad, baslik);
                 } catch (const SqlError &e) {
                     c->hata = e;

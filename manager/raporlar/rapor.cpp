@@ -339,20 +339,13 @@ void RaporMotoru::toplamlar(RaporSonucu &r)
     }
 }
 
-QSqlQuery RaporMotoru::ac(const QSqlDatabase &db, const QString &sql, const QVariantList &degerler)
-{
-    // The client library refuses an empty query without a message of its own: the server's is given.
-    if (sql.trimmed().isEmpty()) throw SqlError(QStringLiteral("Query was empty"), sql, 1065);
-    return execSql(db, sql, degerler);
-}
-
 RaporSonucu RaporMotoru::calistirDuzen(const RaporIstegi &istek, const QString &ad, const QString &sql,
                                        const QVariantList &degerler, const QStringList &gorunur) const
 {
     RaporSonucu r = hazirla(istek, ad, false);
     for (RaporSonucu::Sutun &s : r.m_sutunlar)
         s.gorunur = gorunur.contains(s.ad);
-    QSqlQuery q = ac(m_db, sql, degerler);
+    QSqlQuery q = execSql(m_db, sql, degerler);
     adim(60);
     const QSqlRecord alanlar = q.record();
     auto alan = [&](const char *ad) { return alanlar.indexOf(QLatin1String(ad)); };

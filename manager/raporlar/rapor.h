@@ -79,6 +79,8 @@ public:
     // left of it; empty elsewhere.
     QString altToplam(int sutun) const;
     qint64 miktarToplami() const { return m_miktarToplami; }
+    // The meal periods' names by id, as the report read them.
+    const QHash<int, QString> &ogunAdlari() const { return m_ogunler; }
     // The sum of "Top.Ücret" over the rows.
     double ucretToplami() const { return m_ucretToplami; }
 
@@ -142,10 +144,6 @@ public:
     // empty); the columns named in `gorunur` are shown, no other. Throws as calistir.
     RaporSonucu calistirDuzen(const RaporIstegi &istek, const QString &ad, const QString &sql,
                               const QVariantList &degerler, const QStringList &gorunur) const;
-    // A query an administrator wrote (layout or script): run as it stands, with its bound values.
-    // Throws SqlError, also for an empty one.
-    static QSqlQuery ac(const QSqlDatabase &db, const QString &sql, const QVariantList &degerler = {});
-
     // "01.03.2026 Pazar ile 31.03.2026 Salı tarihleri arasındaki Ayrıntılı Giriş Raporu"; the
     // report's name alone for "Personel Listesi".
     static QString baslik(int rapor, const QDate &tarihinden, const QDate &tarihine);

@@ -45,7 +45,6 @@ struct Raporlar::Calisma {
     std::optional<RaporSonucu> sonuc;
     QList<qint64> tumKisiler;
     QList<store::raporlar::GunlukSayi> gunluk;
-    QHash<int, QString> ogunAdlari;
     std::optional<SqlError> hata;
 };
 
@@ -177,7 +176,6 @@ bool Raporlar::raporcikarButonClick(QWidget *parent)
     m_sonuc.reset();
     m_ek->gridiSifirla();
     m_gunluk.clear();
-    m_ogunAdlari.clear();
     m_pencere = parent;
 
     // A layout report is read and built on the report's thread; a script report's thread stamps the
@@ -246,7 +244,6 @@ bool Raporlar::raporcikarButonClick(QWidget *parent)
                     if (istek.rapor != 6 && ekNo < 0) {
                         c->gunluk = store::raporlar::gunlukSayilar(db, istek.kisiler, istek.ogunler,
                                                                    istek.tarihinden, istek.tarihine);
-                        c->ogunAdlari = store::raporlar::adlar(db, store::raporlar::Adlar::Ogun);
                     }
                 } catch (const SqlError &e) {
                     c->hata = e;
@@ -272,10 +269,7 @@ void Raporlar::bitti()
     m_thread = nullptr;
     const std::shared_ptr<Calisma> c = std::move(m_calisma);
     const bool yapildi = m_sonuc.has_value();
-    if (yapildi) {
-        m_gunluk = std::move(c->gunluk);
-        m_ogunAdlari = std::move(c->ogunAdlari);
-    }
+    if (yapildi) m_gunluk = std::move(c->gunluk);
     emit calismaDegisti(false);
     // A failure after the grid was shown (the chart's counts) is told too.
     if (c->hata) m_dialogs.sqlError(m_pencere, *c->hata);

@@ -97,10 +97,8 @@ public:
     // started by "Rapor Çıkar" once the prices are stamped and ends in EkRaporlar::betikBitti
     // (raporHazir first when it gave a report).
     EkRaporlar *ekRaporlar() const { return m_ek; }
-    // The allowed passes per day and meal period of the report shown, with the periods' names;
-    // empty for "Personel Listesi".
+    // The allowed passes per day and meal period of the report shown; empty for "Personel Listesi".
     const QList<store::raporlar::GunlukSayi> &gunlukSayilar() const { return m_gunluk; }
-    const QHash<int, QString> &ogunAdlari() const { return m_ogunAdlari; }
     // What the report shown was built from (persons, periods, range).
     const RaporIstegi &istek() const { return m_istek; }
     // A column switch applied to the report shown.
@@ -133,7 +131,6 @@ private:
     std::optional<RaporSonucu> m_sonuc;
     RaporIstegi m_istek;
     QList<store::raporlar::GunlukSayi> m_gunluk;
-    QHash<int, QString> m_ogunAdlari;
     QThread *m_thread = nullptr;
     std::shared_ptr<Calisma> m_calisma;
     QPointer<QWidget> m_pencere;

@@ -275,16 +275,24 @@ void cizTablo(const Tablo &r, QPagedPaintDevice &aygit)
     sayfaSonu();
 }
 
-} // namespace
-
-void ciz(const RaporSonucu &r, QPagedPaintDevice &aygit)
+// A report's name, caption and visible columns as the page shows them.
+template <class Sonuc>
+Tablo tabloBasi(const Sonuc &r, const QList<int> &sutunlar)
 {
-    const QList<int> sutunlar = r.gorunenSutunlar();
     Tablo t;
     t.ad = r.ad();
     t.baslik = r.baslik();
     for (int s : sutunlar)
         t.sutunlar << ExportColumn{r.sutunlar()[s].baslik, r.sutunlar()[s].tur};
+    return t;
+}
+
+} // namespace
+
+void ciz(const RaporSonucu &r, QPagedPaintDevice &aygit)
+{
+    const QList<int> sutunlar = r.gorunenSutunlar();
+    Tablo t = tabloBasi(r, sutunlar);
     t.satirSayisi = r.satirSayisi();
     t.metin = [&](int i, int c) { return r.metin(i, sutunlar[c]); };
     t.alt = [&](int c) { return r.altToplam(sutunlar[c]); };
@@ -295,11 +303,7 @@ void ciz(const betikraporu::BetikSonucu &r, QPagedPaintDevice &aygit)
 {
     using T = betikraporu::BetikSonucu::SatirTuru;
     const QList<int> sutunlar = r.gorunenSutunlar();
-    Tablo t;
-    t.ad = r.ad();
-    t.baslik = r.baslik();
-    for (int s : sutunlar)
-        t.sutunlar << ExportColumn{r.sutunlar()[s].baslik, r.sutunlar()[s].tur};
+    Tablo t = tabloBasi(r, sutunlar);
     // The grid's footer is the last row; group headers and footers stand out.
     t.satirSayisi = r.satirSayisi() - 1;
     t.metin = [&](int i, int c) { return r.metin(i, sutunlar[c]); };

@@ -379,7 +379,7 @@ void Traporform::grafigiGoster()
     if (!m_raporlar->betikSonucu() && m_raporlar->raporVar() && m_raporlar->sonuc().rapor() != 6 &&
         m_raporlar->sonuc().rapor() <= Raporlar::yerlesikSayisi)
         yeni =
-            raporgrafik::olustur(m_raporlar->istek(), m_raporlar->gunlukSayilar(), m_raporlar->ogunAdlari());
+            raporgrafik::olustur(m_raporlar->istek(), m_raporlar->gunlukSayilar(), m_raporlar->sonuc().ogunAdlari());
     QChart *eski = grafik->chart();
     grafik->setChart(yeni ? yeni : new QChart);
     delete eski;

@@ -127,7 +127,7 @@ int calistir(const QStringList &args)
     }
     if (parser.isSet(chart)) {
         std::unique_ptr<QChart> grafik(
-            raporgrafik::olustur(raporlar.istek(), raporlar.gunlukSayilar(), raporlar.ogunAdlari()));
+            raporgrafik::olustur(raporlar.istek(), raporlar.gunlukSayilar(), r.ogunAdlari()));
         if (!raporgrafik::kaydet(grafik.get(), parser.value(chart)))
             return fail(QStringLiteral("%1: cannot be written").arg(parser.value(chart)));
     }
