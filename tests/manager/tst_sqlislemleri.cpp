@@ -441,6 +441,9 @@ private slots:
         TSQLform form(k.datalar, k.dialogs, k.t.home());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
+        // The shortcuts (F9) answer in the active window only, also on a real display.
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
         QCOMPARE(form.windowTitle(), QStringLiteral("SQL İşlemleri"));
         QVERIFY(!form.sorguPaneli->isTabEnabled(1));
         QVERIFY(form.tabloListesi->model()->rowCount() > 10);
