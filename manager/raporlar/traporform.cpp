@@ -30,19 +30,50 @@
 
 using betikraporu::BetikSonucu;
 
-// A script report's rows as the grid shows them: group headers and footers among the data rows,
-// the grid's footer last, every column of the report (the hidden ones hidden by the view).
-class BetikModeli : public QAbstractTableModel
+// What the grid's two models share: the report they show, its column captions, how a cell is
+// aligned and the bold font of summary rows.
+template <class Sonuc>
+class SonucModeli : public QAbstractTableModel
 {
 public:
     using QAbstractTableModel::QAbstractTableModel;
 
-    void ac(const BetikSonucu *r)
+    void ac(const Sonuc *r)
     {
         beginResetModel();
         m_r = r;
         endResetModel();
     }
+    QVariant headerData(int section, Qt::Orientation o, int role) const override
+    {
+        if (o == Qt::Horizontal && role == Qt::DisplayRole && m_r) return m_r->sutunlar()[section].baslik;
+        return {};
+    }
+
+protected:
+    // Numbers to the right, unless the cell holds a caption rather than the column's value.
+    static int hizalama(ColumnType t, bool baslikSatiri = false)
+    {
+        const bool sayi = t == ColumnType::Number || t == ColumnType::Integer;
+        return int(Qt::AlignVCenter) | int(sayi && !baslikSatiri ? Qt::AlignRight : Qt::AlignLeft);
+    }
+    static QFont kalin()
+    {
+        QFont f;
+        f.setBold(true);
+        return f;
+    }
+
+    const Sonuc *m_r = nullptr;
+};
+
+// A script report's rows as the grid shows them: group headers and footers among the data rows,
+// the grid's footer last, every column of the report (the hidden ones hidden by the view).
+class BetikModeli : public SonucModeli<BetikSonucu>
+{
+public:
+    using SonucModeli::SonucModeli;
+
     int rowCount(const QModelIndex &parent = QModelIndex()) const override
     {
         return parent.isValid() || !m_r ? 0 : m_r->satirSayisi();
@@ -58,19 +89,10 @@ public:
         switch (role) {
         case Qt::DisplayRole:
             return m_r->metin(i.row(), i.column());
-        case Qt::TextAlignmentRole: {
-            const ColumnType t = m_r->sutunlar()[i.column()].tur;
-            const bool sayi = t == ColumnType::Number || t == ColumnType::Integer;
-            return int(Qt::AlignVCenter) |
-                   int(sayi && tur != BetikSonucu::SatirTuru::GrupBasi ? Qt::AlignRight : Qt::AlignLeft);
-        }
+        case Qt::TextAlignmentRole:
+            return hizalama(m_r->sutunlar()[i.column()].tur, tur == BetikSonucu::SatirTuru::GrupBasi);
         case Qt::FontRole:
-            if (tur != BetikSonucu::SatirTuru::Veri) {
-                QFont f;
-                f.setBold(true);
-                return f;
-            }
-            return {};
+            return tur != BetikSonucu::SatirTuru::Veri ? QVariant(kalin()) : QVariant();
         case Qt::BackgroundRole:
             if (tur == BetikSonucu::SatirTuru::GrupBasi || tur == BetikSonucu::SatirTuru::GrupSonu)
                 return QColor(0xee, 0xee, 0xe6);
@@ -79,28 +101,14 @@ public:
             return {};
         }
     }
-    QVariant headerData(int section, Qt::Orientation o, int role) const override
-    {
-        if (o == Qt::Horizontal && role == Qt::DisplayRole && m_r) return m_r->sutunlar()[section].baslik;
-        return {};
-    }
-
-private:
-    const BetikSonucu *m_r = nullptr;
 };
 
 // The report's cells as the grid shows them, the footer as a last, bold row.
-class RaporModeli : public QAbstractTableModel
+class RaporModeli : public SonucModeli<RaporSonucu>
 {
 public:
-    using QAbstractTableModel::QAbstractTableModel;
+    using SonucModeli::SonucModeli;
 
-    void ac(const RaporSonucu *r)
-    {
-        beginResetModel();
-        m_r = r;
-        endResetModel();
-    }
     void altToplamDegisti()
     {
         if (m_r)
@@ -118,33 +126,17 @@ public:
     {
         if (!m_r || !i.isValid()) return {};
         const bool alt = i.row() == m_r->satirSayisi();
-        const ColumnType tur = m_r->sutunlar()[i.column()].tur;
         switch (role) {
         case Qt::DisplayRole:
             return alt ? m_r->altToplam(i.column()) : m_r->metin(i.row(), i.column());
         case Qt::TextAlignmentRole:
-            return int(Qt::AlignVCenter) |
-                   int(tur == ColumnType::Number || tur == ColumnType::Integer ? Qt::AlignRight
-                                                                               : Qt::AlignLeft);
+            return hizalama(m_r->sutunlar()[i.column()].tur);
         case Qt::FontRole:
-            if (alt) {
-                QFont f;
-                f.setBold(true);
-                return f;
-            }
-            return {};
+            return alt ? QVariant(kalin()) : QVariant();
         default:
             return {};
         }
     }
-    QVariant headerData(int section, Qt::Orientation o, int role) const override
-    {
-        if (o == Qt::Horizontal && role == Qt::DisplayRole && m_r) return m_r->sutunlar()[section].baslik;
-        return {};
-    }
-
-private:
-    const RaporSonucu *m_r = nullptr;
 };
 
 Traporform::Traporform(Tdatalar &datalar, Dialogs &dialogs, QWidget *parent)
