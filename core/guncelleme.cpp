@@ -76,33 +76,32 @@ int SchemaUpgrade::level(int v1, int v2, int v3, int v4)
         int v[4];
         int level;
     };
-    static const Target targets[] = {{{4, 3, 0, 21}, 9}, {{4, 3, 0, 20}, 8}, {{4, 3, 0, 19}, 7}, {{4, 3, 0, 18}, 6}, {{4, 3, 0, 15}, 5},
-                                     {{4, 3, 0, 14}, 4}, {{4, 2, 0, 9}, 3},   {{4, 2, 0, 1}, 2}};
+    static const Target targets[] = {{{4, 3, 0, 21}, 9}, {{4, 3, 0, 20}, 8}, {{4, 3, 0, 19}, 7},
+                                     {{4, 3, 0, 18}, 6}, {{4, 3, 0, 15}, 5}, {{4, 3, 0, 14}, 4},
+                                     {{4, 2, 0, 9}, 3},  {{4, 2, 0, 1}, 2}};
     const int s[4] = {v1, v2, v3, v4};
     for (const Target &t : targets)
-        if (!std::lexicographical_compare(s, s + 4, t.v, t.v + 4))
-            return t.level;
+        if (!std::lexicographical_compare(s, s + 4, t.v, t.v + 4)) return t.level;
     return 0;
 }
 
 void SchemaUpgrade::fromLevel(int level)
 {
-    if (level < 0 || level > lastStep)
-        return;
+    if (level < 0 || level > lastStep) return;
     for (int s = std::max(level, 1); s <= lastStep; ++s)
         step(s);
 }
 
 void SchemaUpgrade::step(int step)
 {
-    if (step < 1 || step > lastStep)
-        return;
+    if (step < 1 || step > lastStep) return;
     m_step = step;
     m_log.steps << step;
     qCInfo(lcUpgrade) << "adım" << step;
     switch (step) {
     case 1:
-        addColumn(QStringLiteral("cihazlar"), QStringLiteral("aktif"), QStringLiteral("tinyint(4) default \"1\""));
+        addColumn(QStringLiteral("cihazlar"), QStringLiteral("aktif"),
+                  QStringLiteral("tinyint(4) default \"1\""));
         addColumn(QStringLiteral("cihazlar"), QStringLiteral("denemesayisi"),
                   QStringLiteral("smallint(6) default \"0\""));
         createTable(QStringLiteral("hareket_tampon"), createHareketTampon);
@@ -138,7 +137,8 @@ void SchemaUpgrade::step(int step)
         // as the hash of a token. The plain passwords are hashed once the column can hold them.
         if (columnLength(QStringLiteral("users"), QStringLiteral("sifre")) < 255)
             exec(QStringLiteral("alter table users modify `sifre` varchar(255) default NULL"));
-        addColumn(QStringLiteral("users"), QStringLiteral("jetonozeti"), QStringLiteral("char(64) default NULL"));
+        addColumn(QStringLiteral("users"), QStringLiteral("jetonozeti"),
+                  QStringLiteral("char(64) default NULL"));
         try {
             duzSifreleriOzetle(m_db);
         } catch (const SqlError &e) {
@@ -148,13 +148,16 @@ void SchemaUpgrade::step(int step)
         // the whole pass history.
         addIndex(QStringLiteral("personel_giriscikis"), QStringLiteral("personel_tarih"),
                  QStringLiteral("`personel_id`, `tarih`, `giris_izin`"));
-        addIndex(QStringLiteral("personel_giriscikis"), QStringLiteral("tarih"), QStringLiteral("`tarih`, `giris_saat`"));
+        addIndex(QStringLiteral("personel_giriscikis"), QStringLiteral("tarih"),
+                 QStringLiteral("`tarih`, `giris_saat`"));
         addIndex(QStringLiteral("yemek_haklari"), QStringLiteral("personel_ogun"),
                  QStringLiteral("`personel_id`, `ogun_adi`, `tarihinden`"));
-        addIndex(QStringLiteral("yemek_kontur"), QStringLiteral("personel_id"), QStringLiteral("`personel_id`"));
+        addIndex(QStringLiteral("yemek_kontur"), QStringLiteral("personel_id"),
+                 QStringLiteral("`personel_id`"));
         addIndex(QStringLiteral("kapiyetkileri"), QStringLiteral("personel_cihaz"),
                  QStringLiteral("`personel_id`, `cihazno`"));
-        addIndex(QStringLiteral("hareketler"), QStringLiteral("tarih_saat"), QStringLiteral("`tarih`, `saat`"));
+        addIndex(QStringLiteral("hareketler"), QStringLiteral("tarih_saat"),
+                 QStringLiteral("`tarih`, `saat`"));
         addIndex(QStringLiteral("cihazlar"), QStringLiteral("cihazno"), QStringLiteral("`cihazno`"));
         setVersion(4, 3, 0, 19);
         break;
@@ -215,8 +218,9 @@ void SchemaUpgrade::setVersion(int v1, int v2, int v3, int v4)
 bool SchemaUpgrade::tableExists(const QString &table) const
 {
     return scalar(m_db,
-                  QStringLiteral("select count(*) from information_schema.TABLES where TABLE_SCHEMA = database() "
-                                 "and TABLE_NAME = ?"),
+                  QStringLiteral(
+                      "select count(*) from information_schema.TABLES where TABLE_SCHEMA = database() "
+                      "and TABLE_NAME = ?"),
                   {table})
                .toInt() > 0;
 }
@@ -224,8 +228,9 @@ bool SchemaUpgrade::tableExists(const QString &table) const
 bool SchemaUpgrade::columnExists(const QString &table, const QString &column) const
 {
     return scalar(m_db,
-                  QStringLiteral("select count(*) from information_schema.COLUMNS where TABLE_SCHEMA = database() "
-                                 "and TABLE_NAME = ? and COLUMN_NAME = ?"),
+                  QStringLiteral(
+                      "select count(*) from information_schema.COLUMNS where TABLE_SCHEMA = database() "
+                      "and TABLE_NAME = ? and COLUMN_NAME = ?"),
                   {table, column})
                .toInt() > 0;
 }

@@ -34,7 +34,7 @@ public:
     // Reads the stored version and runs the steps it lacks.
     void run();
     static constexpr int lastStep = 8;
-    // The level of a stored version: 0 and 1 run every step, 2..7 the steps from there, 8 none.
+    // The level of a stored version: 0 and 1 run every step, 2..8 the steps from there, 9 none.
     static int level(int v1, int v2, int v3, int v4);
     void fromLevel(int level);
     void step(int step);

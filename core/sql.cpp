@@ -140,6 +140,29 @@ bool openConnection(QSqlDatabase &db, const ConnectionSettings &s, const QString
     return true;
 }
 
+std::optional<SqlError> withOwnConnection(const ConnectionSettings &settings, const QString &connectionName,
+                                          const std::function<void(QSqlDatabase &)> &work)
+{
+    std::optional<SqlError> failure;
+    // Removed however `work` ends, after `db` (declared later) has let the connection go.
+    struct Remover {
+        const QString &name;
+        ~Remover() { QSqlDatabase::removeDatabase(name); }
+    } remover{connectionName};
+    QSqlDatabase db;
+    QString error;
+    if (!openConnection(db, settings, connectionName, &error)) {
+        failure = SqlError(error, QString());
+    } else {
+        try {
+            work(db);
+        } catch (const SqlError &e) {
+            failure = e;
+        }
+    }
+    return failure;
+}
+
 QSqlQuery execSql(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
 {
     // The client library refuses an empty statement without a message of its own: the server's

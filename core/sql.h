@@ -6,6 +6,8 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
+#include <functional>
+#include <optional>
 #include <stdexcept>
 
 class IniFile;
@@ -76,6 +78,12 @@ struct ConnectionSettings {
 // table engine the system does not use.
 bool openConnection(QSqlDatabase &db, const ConnectionSettings &settings, const QString &connectionName,
                     QString *error = nullptr);
+
+// For a worker thread: opens a connection of its own under `connectionName`, hands it to `work`,
+// then closes and removes it. The failure to connect, or the SqlError `work` throws, is returned;
+// other exceptions pass through after the connection is removed.
+std::optional<SqlError> withOwnConnection(const ConnectionSettings &settings, const QString &connectionName,
+                                          const std::function<void(QSqlDatabase &)> &work);
 
 // Runs one statement with bound values; throws SqlError on failure. The query is positioned
 // before its first row.

@@ -34,12 +34,12 @@ QHash<int, int> fiyatSutunlari(const QSqlDatabase &db);
 
 // The allowed passes of report `rapor` (1 to 5) for these persons and meal periods (all when
 // empty), read without the persons, grouped as the report groups them; the caller joins persons
-// and prices, and drops the rows of persons it did not ask for (a long list is not sent). Columns: personel_id, tarih, giris_saat, ogun_id, cihaz (each null where the report
-// does not show it), the number of passes and the sum of their stored prices (null for report 5),
-// and for reports 1 and 2 the first pass of the group (by day, then record) as
-// `ilkGecisOgunu` decodes it.
-QSqlQuery gecisler(const QSqlDatabase &db, int rapor, const QList<qint64> &kisiler, const QList<qint64> &ogunler,
-                   const QDate &tarihinden, const QDate &tarihine);
+// and prices, and drops the rows of persons it did not ask for (a long list is not sent).
+// Columns: personel_id, tarih, giris_saat, ogun_id, cihaz (each null where the report does not
+// show it), the number of passes and the sum of their stored prices (null for report 5), and for
+// reports 1 and 2 the first pass of the group (by day, then record) as `ilkGecisOgunu` decodes it.
+QSqlQuery gecisler(const QSqlDatabase &db, int rapor, const QList<qint64> &kisiler,
+                   const QList<qint64> &ogunler, const QDate &tarihinden, const QDate &tarihine);
 // The meal period of a group's first pass from the last column of `gecisler`; nullopt for none.
 std::optional<int> ilkGecisOgunu(const QVariant &anahtar);
 

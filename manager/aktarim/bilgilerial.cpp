@@ -135,13 +135,8 @@ bool Bilgilerial::Button1Click()
     // The transfer's day is the day it was started.
     const QDateTime simdi = m_clock.now();
     m_thread = QThread::create([akis, sonuc, baglanti, ayar, cihazlar, simdi] {
-        const QString ad = QStringLiteral("aktarim-%1").arg(quintptr(akis));
-        {
-            QSqlDatabase db;
-            QString hata;
-            if (!openConnection(db, baglanti, ad, &hata)) {
-                sonuc->hata = SqlError(hata, QString());
-            } else {
+        const auto hata = withOwnConnection(
+            baglanti, QStringLiteral("aktarim-%1").arg(quintptr(akis)), [&](QSqlDatabase &db) {
                 VeriAktarimi::Izleyici iz;
                 iz.cihazDurumu = [akis](int sira, int durum) { emit akis->cihazDurumu(sira, durum); };
                 iz.cihazIlerleme = [akis](int sira, int yuzde) { emit akis->cihazIlerleme(sira, yuzde); };
@@ -157,9 +152,8 @@ bool Bilgilerial::Button1Click()
                     sonuc->hata = e;
                     sonuc->ozet = aktarim.ozet();
                 }
-            }
-        }
-        QSqlDatabase::removeDatabase(ad);
+            });
+        if (hata) sonuc->hata = *hata; // the connection was refused
     });
     m_thread->setObjectName(QStringLiteral("veri-aktarimi"));
     m_akis = akis;

@@ -235,6 +235,16 @@ BetikSonucu BetikSonucu::oku(QSqlQuery &q, QVector<Sutun> sutunlar, const QStrin
     // A summary of a hidden column (a grouped one) stands in the first visible column without one.
     for (int c = 0; c < r.m_sutunlar.size() && r.m_ozetYeri < 0; ++c)
         if (r.m_sutunlar[c].gorunur && r.m_sutunlar[c].ozet == Ozet::Yok) r.m_ozetYeri = c;
+    const QList<int> gorunen = r.gorunenSutunlar();
+    r.m_ilkGorunen = gorunen.isEmpty() ? -1 : gorunen.first();
+    // The footers' summaries once, here on the reading thread, not whenever the grid paints them.
+    r.m_altlar.resize(r.m_satirlar.size());
+    for (int i = 0; i < r.m_satirlar.size(); ++i) {
+        const Satir &s = r.m_satirlar[i];
+        if (s.tur != SatirTuru::GrupSonu && s.tur != SatirTuru::Alt) continue;
+        for (int c = 0; c < r.m_sutunlar.size(); ++c)
+            r.m_altlar[i] << r.altMetni(s, c);
+    }
     return r;
 }
 
@@ -304,14 +314,13 @@ QString BetikSonucu::metin(int satir, int sutun) const
     case SatirTuru::Veri:
         return displayText(m_veri[s.ilk].value(sutun));
     case SatirTuru::GrupBasi: {
-        const QList<int> g = gorunenSutunlar();
-        if (g.isEmpty() || sutun != g.first()) return {};
+        if (sutun != m_ilkGorunen) return {};
         const int c = m_gruplar[s.duzey];
         return m_sutunlar[c].baslik + QStringLiteral(" : ") + displayText(m_veri[s.ilk][c]);
     }
     case SatirTuru::GrupSonu:
     case SatirTuru::Alt:
-        return altMetni(s, sutun);
+        return m_altlar[satir].value(sutun);
     }
     return {};
 }

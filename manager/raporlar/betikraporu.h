@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <QVector>
 #include <memory>
@@ -99,8 +100,10 @@ private:
     QVector<Sutun> m_sutunlar;
     QVector<QVariantList> m_veri;
     QVector<Satir> m_satirlar;
-    QList<int> m_gruplar; // grouped columns by level
-    int m_ozetYeri = -1;  // the visible column that shows the summaries of hidden ones
+    QList<int> m_gruplar;          // grouped columns by level
+    int m_ozetYeri = -1;           // the visible column that shows the summaries of hidden ones
+    int m_ilkGorunen = -1;         // where a group header's text stands
+    QVector<QStringList> m_altlar; // a footer row's texts by column; empty for other rows
 };
 
 } // namespace betikraporu

@@ -174,22 +174,11 @@ void EkRaporlar::betikSonu(const PhpMotoru::Sonuc &s)
     const QString ad = m_girdi.ad;
     const QString baslik = RaporMotoru::baslik(ad, m_girdi.istek.tarihinden, m_girdi.istek.tarihine);
     m_sorgu = QThread::create([c, baglanti, sorgu, sutunlar, ad, baslik] {
-        const QString isim = QStringLiteral("betik-%1").arg(quintptr(c.get()));
-        {
-            QSqlDatabase db;
-            QString hata;
-            if (!openConnection(db, baglanti, isim, &hata)) {
-                c->hata = SqlError(hata, QString());
-            } else {
-                try {
-                    QSqlQuery q = execSql(db, sorgu);
-                    c->sonuc = BetikSonucu::oku(q, sutunlar, ad, baslik);
-                } catch (const SqlError &e) {
-                    c->hata = e;
-                }
-            }
-        }
-        QSqlDatabase::removeDatabase(isim);
+        c->hata = withOwnConnection(baglanti, QStringLiteral("betik-%1").arg(quintptr(c.get())),
+                                    [&](QSqlDatabase &db) {
+                                        QSqlQuery q = execSql(db, sorgu);
+                                        c->sonuc = BetikSonucu::oku(q, sutunlar, ad, baslik);
+                                    });
     });
     m_sorgu->setObjectName(QStringLiteral("betik sorgusu"));
     connect(

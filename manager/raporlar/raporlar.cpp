@@ -7,10 +7,9 @@
 #include "store/raporlar.h"
 #include "xlswriter.h"
 
-#include <QWidget>
-
 #include <QEventLoop>
 #include <QThread>
+#include <QWidget>
 
 namespace
 {
@@ -192,21 +191,27 @@ bool Raporlar::raporcikarButonClick(QWidget *parent)
     const Ayarlar ayarlar = m_datalar.ayarlar;
     m_thread = QThread::create([this, c, tum, istek, baglanti, ayarlar, ekNo, duzen, betikNo, girdi,
                                 duzenYolu]() mutable {
-        const QString ad = QStringLiteral("rapor-%1").arg(quintptr(c.get()));
-        {
-            QSqlDatabase db;
-            QString hata;
-            if (!openConnection(db, baglanti, ad, &hata)) {
-                c->hata = SqlError(hata, QString());
-            } else {
-                RaporMotoru::Izleyici iz;
-                iz.dur = &c->dur;
-                // `this` only names where the progress is delivered; it is not touched here.
-                iz.ilerleme = [this, c](int yuzde) {
-                    if (c->yuzde.exchange(yuzde) == yuzde) return;
-                    QMetaObject::invokeMethod(
-                        this, [this, yuzde] { emit ilerleme(yuzde); }, Qt::QueuedConnection);
-                };
+        // `this` only names where results are delivered; it is not touched on this thread. Once the
+        // report is stopped nothing more is posted: the window may be on its way out.
+        auto gonder = [this, c](auto is) {
+            if (!c->dur) QMetaObject::invokeMethod(this, std::move(is), Qt::QueuedConnection);
+        };
+        // A step's end, taken over on the window thread unless another report has started since.
+        auto teslim = [this, c, tum, &istek, &gonder](std::function<void()> son) {
+            gonder([this, c, tum, istek, son] {
+                if (c != m_calisma) return;
+                if (tum) m_secim = PersonelSecim::listeMetni(c->tumKisiler);
+                m_istek = istek;
+                son();
+            });
+        };
+        RaporMotoru::Izleyici iz;
+        iz.dur = &c->dur;
+        iz.ilerleme = [this, c, &gonder](int yuzde) {
+            if (c->yuzde.exchange(yuzde) != yuzde) gonder([this, yuzde] { emit ilerleme(yuzde); });
+        };
+        const auto hata = withOwnConnection(
+            baglanti, QStringLiteral("rapor-%1").arg(quintptr(c.get())), [&](QSqlDatabase &db) {
                 try {
                     if (tum) istek.kisiler = c->tumKisiler = store::raporlar::tumKisiler(db);
                     girdi.istek.kisiler = istek.kisiler;
@@ -215,43 +220,25 @@ bool Raporlar::raporcikarButonClick(QWidget *parent)
                         store::raporlar::ucretleriGuncelle(
                             db, istek.ogunler, istek.tarihinden, istek.tarihine,
                             [&iz](int bitti, int hepsi) { iz.ilerleme(hepsi ? 100 * bitti / hepsi : 100); });
-                        QMetaObject::invokeMethod(
-                            this,
-                            [this, c, tum, istek, betikNo, girdi] {
-                                if (c != m_calisma) return;
-                                if (tum) m_secim = PersonelSecim::listeMetni(c->tumKisiler);
-                                m_istek = istek;
-                                m_ek->betikBaslat(betikNo, girdi, m_pencere);
-                            },
-                            Qt::QueuedConnection);
-                    } else {
-                        c->sonuc =
-                            duzen ? EkRaporlar::duzenCalistir(RaporMotoru(db, ayarlar, iz), duzenYolu, girdi)
-                                  : RaporMotoru(db, ayarlar, iz).calistir(istek);
-                        // The grid first; the chart's counts follow.
-                        QMetaObject::invokeMethod(
-                            this,
-                            [this, c, tum, istek] {
-                                if (c != m_calisma) return;
-                                if (tum) m_secim = PersonelSecim::listeMetni(c->tumKisiler);
-                                m_sonuc = std::move(c->sonuc);
-                                m_istek = istek;
-                                emit raporHazir();
-                            },
-                            Qt::QueuedConnection);
+                        teslim([this, betikNo, girdi] { m_ek->betikBaslat(betikNo, girdi, m_pencere); });
+                        return;
                     }
+                    c->sonuc = duzen
+                                   ? EkRaporlar::duzenCalistir(RaporMotoru(db, ayarlar, iz), duzenYolu, girdi)
+                                   : RaporMotoru(db, ayarlar, iz).calistir(istek);
+                    // The grid first; the chart's counts follow.
+                    teslim([this, c] {
+                        m_sonuc = std::move(c->sonuc);
+                        emit raporHazir();
+                    });
                     // The chart's counts: for the built-in reports of a range.
-                    if (istek.rapor != 6 && ekNo < 0) {
+                    if (istek.rapor != 6 && ekNo < 0)
                         c->gunluk = store::raporlar::gunlukSayilar(db, istek.kisiler, istek.ogunler,
                                                                    istek.tarihinden, istek.tarihine);
-                    }
-                } catch (const SqlError &e) {
-                    c->hata = e;
                 } catch (const RaporDurduruldu &) {
                 }
-            }
-        }
-        QSqlDatabase::removeDatabase(ad);
+            });
+        if (hata) c->hata = *hata;
     });
     m_thread->setObjectName(QStringLiteral("rapor"));
     m_calisma = c;
@@ -279,6 +266,15 @@ void Raporlar::bitti()
 void Raporlar::durdur()
 {
     if (m_calisma) m_calisma->dur = true;
+}
+
+QString Raporlar::durumBasligi() const
+{
+    if (m_ek->calisiyor())
+        return QStringLiteral("Rapor betiği çalışıyor: ") + m_ek->calisanBetik() + QStringLiteral(" ...");
+    if (const auto &b = m_ek->betikSonucu()) return b->baslik();
+    if (m_sonuc) return m_sonuc->baslik();
+    return m_thread ? QStringLiteral("Rapor hazırlanıyor...") : QString();
 }
 
 bool Raporlar::bekle()

@@ -86,6 +86,8 @@ public:
     bool calisiyor() const { return m_thread != nullptr || m_ek->calisiyor(); }
     // The running report stops at its next step.
     void durdur();
+    // The grid's caption: what is running, else the title of the report shown; empty for none.
+    QString durumBasligi() const;
     // Waits, serving events, until the running report has ended; true when it was built. For the
     // command line and tests: the window listens to the signals instead.
     bool bekle();

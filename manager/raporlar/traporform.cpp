@@ -32,8 +32,7 @@ using betikraporu::BetikSonucu;
 
 // What the grid's two models share: the report they show, its column captions, how a cell is
 // aligned and the bold font of summary rows.
-template <class Sonuc>
-class SonucModeli : public QAbstractTableModel
+template <class Sonuc> class SonucModeli : public QAbstractTableModel
 {
 public:
     using QAbstractTableModel::QAbstractTableModel;
@@ -273,8 +272,8 @@ Traporform::Traporform(Tdatalar &datalar, Dialogs &dialogs, QWidget *parent)
         m_raporlar->raporcikarButonClick(this);
     });
     EkRaporlar *ek = m_raporlar->ekRaporlar();
-    connect(ek, &EkRaporlar::betikBasladi, this, &Traporform::betikDurumu);
-    connect(ek, &EkRaporlar::betikBitti, this, &Traporform::betikDurumu);
+    connect(ek, &EkRaporlar::betikBasladi, this, &Traporform::durumuGoster);
+    connect(ek, &EkRaporlar::betikBitti, this, &Traporform::durumuGoster);
     connect(ek, &EkRaporlar::ciktiDegisti, this, &Traporform::ciktiyiGoster);
     connect(HataButon, &QPushButton::clicked, ek, &EkRaporlar::hataButonClick);
     connect(m_raporlar, &Raporlar::raporHazir, this, &Traporform::raporuGoster);
@@ -282,18 +281,10 @@ Traporform::Traporform(Tdatalar &datalar, Dialogs &dialogs, QWidget *parent)
     connect(m_raporlar, &Raporlar::calismaDegisti, this, [this](bool calisiyor) {
         ilerleme->setValue(0);
         ilerleme->setVisible(calisiyor);
-        for (QPushButton *b : {raporcikar_buton, onizleme_buton, excelbuton})
-            b->setEnabled(!calisiyor);
-        if (calisiyor) {
-            gridbaslik->setText(QStringLiteral("Rapor hazırlanıyor..."));
-            grafigiGoster();
-        } else if (!m_raporlar->raporVar()) {
-            gridbaslik->clear();
-        }
+        if (calisiyor) grafigiGoster();
+        durumuGoster();
     });
     connect(m_raporlar, &Raporlar::raporBitti, this, &Traporform::grafigiGoster);
-    // After the handler above: a script started by the report's thread keeps the window busy.
-    connect(m_raporlar, &Raporlar::calismaDegisti, this, &Traporform::betikDurumu);
     connect(onizleme_buton, &QPushButton::clicked, this, &Traporform::onizlemeButonClick);
     connect(excelbuton, &QPushButton::clicked, this, [this] { m_raporlar->excelbutonClick(this); });
     connect(kapat_buton, &QPushButton::clicked, this, &QDialog::reject);
@@ -341,8 +332,8 @@ void Traporform::done(int result)
 void Traporform::raporuGoster()
 {
     cxGrid1->clearSpans();
+    gridbaslik->setText(m_raporlar->durumBasligi());
     if (const auto &b = m_raporlar->betikSonucu()) {
-        gridbaslik->setText(b->baslik());
         cxGrid1->setModel(m_betikModeli);
         m_betikModeli->ac(&*b);
         for (int c = 0; c < b->sutunlar().size(); ++c)
@@ -355,7 +346,6 @@ void Traporform::raporuGoster()
                 cxGrid1->setSpan(i, gorunen.first(), 1, int(b->sutunlar().size()) - gorunen.first());
     } else {
         const RaporSonucu &r = m_raporlar->sonuc();
-        gridbaslik->setText(r.baslik());
         cxGrid1->setModel(m_model);
         m_model->ac(&r);
         for (int c = 0; c < raporSutunSayisi; ++c)
@@ -370,22 +360,19 @@ void Traporform::grafigiGoster()
     QChart *yeni = nullptr;
     if (!m_raporlar->betikSonucu() && m_raporlar->raporVar() && m_raporlar->sonuc().rapor() != 6 &&
         m_raporlar->sonuc().rapor() <= Raporlar::yerlesikSayisi)
-        yeni =
-            raporgrafik::olustur(m_raporlar->istek(), m_raporlar->gunlukSayilar(), m_raporlar->sonuc().ogunAdlari());
+        yeni = raporgrafik::olustur(m_raporlar->istek(), m_raporlar->gunlukSayilar(),
+                                    m_raporlar->sonuc().ogunAdlari());
     QChart *eski = grafik->chart();
     grafik->setChart(yeni ? yeni : new QChart);
     delete eski;
 }
 
-void Traporform::betikDurumu()
+void Traporform::durumuGoster()
 {
-    const EkRaporlar *ek = m_raporlar->ekRaporlar();
-    raporcikar_buton->setEnabled(!m_raporlar->calisiyor());
-    if (ek->calisiyor())
-        gridbaslik->setText(QStringLiteral("Rapor betiği çalışıyor: ") + ek->calisanBetik() +
-                            QStringLiteral(" ..."));
-    else if (!m_raporlar->raporVar() && !m_raporlar->calisiyor())
-        gridbaslik->clear();
+    const bool calisiyor = m_raporlar->calisiyor();
+    for (QPushButton *b : {raporcikar_buton, onizleme_buton, excelbuton})
+        b->setEnabled(!calisiyor);
+    gridbaslik->setText(m_raporlar->durumBasligi());
 }
 
 void Traporform::paneliYerlestir()

@@ -62,7 +62,8 @@ public slots:
 private:
     void raporuGoster();
     void grafigiGoster();
-    void betikDurumu();
+    // The buttons and the grid's caption as the running report or the report shown asks.
+    void durumuGoster();
     void ciktiyiGoster();
     void paneliYerlestir();
 

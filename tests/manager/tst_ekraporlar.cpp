@@ -791,15 +791,7 @@ void TestEkRaporlar::pencere()
     QVERIFY(screenshot(&f, "raporform-betik"));
 
     QString onizlemeBasligi;
-    s.dialogs.onExec = [&](QDialog *d) {
-        onizlemeBasligi = d->windowTitle();
-        d->resize(900, 700);
-        d->show();
-        QTest::qWait(200);
-        screenshot(d, "raporform-betik-onizleme");
-        d->hide();
-        return int(QDialog::Rejected);
-    };
+    s.dialogs.onExec = dialogShot(&onizlemeBasligi, "raporform-betik-onizleme");
     f.onizleme_buton->click();
     QCOMPARE(onizlemeBasligi, QStringLiteral("Öğün Sayıları"));
 

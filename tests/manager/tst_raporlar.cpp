@@ -24,8 +24,8 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QPrintPreviewDialog>
-#include <QProgressBar>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
@@ -333,10 +333,17 @@ void TestRaporlar::toplamlar()
         QCOMPARE(r.metin(i, int(S::Saat)), alan("giris_saat").toTime().toString("HH:mm"));
         QCOMPARE(r.metin(i, int(S::Ogun)), ad(alan("ogun_id"), ogunAdlari));
         QCOMPARE(r.metin(i, int(S::Cihaz)), ad(alan("cihaz"), cihazAdlari));
-        QCOMPARE(r.deger(i, int(S::Miktar)), alan("miktar").isNull() ? QVariant() : QVariant(alan("miktar").toLongLong()));
-        QCOMPARE(r.metin(i, int(S::ToplamUcret)), alan("toplamucret").isNull() ? QString() : QLocale(QLocale::English).toString(alan("toplamucret").toDouble(), 'f', 2));
+        QCOMPARE(r.deger(i, int(S::Miktar)),
+                 alan("miktar").isNull() ? QVariant() : QVariant(alan("miktar").toLongLong()));
+        QCOMPARE(r.metin(i, int(S::ToplamUcret)),
+                 alan("toplamucret").isNull()
+                     ? QString()
+                     : QLocale(QLocale::English).toString(alan("toplamucret").toDouble(), 'f', 2));
         if (rapor > 2)
-            QCOMPARE(r.metin(i, int(S::Ucret)), alan("ucret1").isNull() ? QString() : QLocale(QLocale::English).toString(alan("ucret1").toDouble(), 'f', 2));
+            QCOMPARE(r.metin(i, int(S::Ucret)),
+                     alan("ucret1").isNull()
+                         ? QString()
+                         : QLocale(QLocale::English).toString(alan("ucret1").toDouble(), 'f', 2));
     }
     QVERIFY(!ref.next());
 
@@ -826,15 +833,7 @@ void TestRaporlar::pencere()
     f.sayfalar->setCurrentIndex(0);
 
     QString onizlemeBasligi;
-    s.dialogs.onExec = [&](QDialog *d) {
-        onizlemeBasligi = d->windowTitle();
-        d->resize(900, 700);
-        d->show();
-        QTest::qWait(200);
-        screenshot(d, "raporform-onizleme");
-        d->hide();
-        return int(QDialog::Rejected);
-    };
+    s.dialogs.onExec = dialogShot(&onizlemeBasligi, "raporform-onizleme");
     f.onizleme_buton->click();
     QCOMPARE(onizlemeBasligi, r.ad());
 
