@@ -161,10 +161,10 @@ int main(int argc, char **argv)
         execSql(datalar.baglanti, "update personel_giriscikis set ucret = 0 where tarih = ?",
                 {yilSonu.toString(Qt::ISODate)});
         const double gunlukRapor1 = rapor(1, yilBasi, yilSonu, &satir);
-        // The bare SQL: the price update as one statement per meal period (rewriting every price,
-        // as at the first run, after the prices are zeroed; then again with every price right),
-        // and the report as one statement, read through.
-        // A month per statement, as a year in one would pass the connection's read timeout.
+        // The bare SQL: the price update as one plain statement (rewriting every price, as at the
+        // first run, after the prices are zeroed; then again with every price right), and the
+        // report as one statement, read through. The update goes a month per statement, as a year
+        // in one would pass the connection's read timeout.
         auto aylik = [&](const char *sql) {
             for (QDate ilk = yilBasi; ilk <= yilSonu; ilk = ilk.addMonths(1))
                 execSql(datalar.baglanti, QLatin1String(sql),
