@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <dlfcn.h>
 #include <pthread.h>
 
 // The PHP headers last (they redefine snprintf and friends), php.h first among them.
@@ -288,6 +289,11 @@ void bitir()
     free(modul.php_ini_path_override);
     modul.php_ini_path_override = nullptr;
     signal(uyandirmaSinyali(), SIG_IGN);
+    // The OpenSSL state of this thread (the engine's openssl extension gives it an error queue) is
+    // otherwise released by a thread-exit handler that runs after the thread has been waited for,
+    // so the program may end with it still held. The library is PHP's, found where it is loaded.
+    using ThreadStop = void (*)();
+    if (auto stop = reinterpret_cast<ThreadStop>(dlsym(RTLD_DEFAULT, "OPENSSL_thread_stop"))) stop();
 }
 
 void durdur(const char *neden)
